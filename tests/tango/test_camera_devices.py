@@ -3,6 +3,7 @@
 from __future__ import annotations
 
 import threading
+import time
 
 import numpy as np
 import pytest
@@ -117,3 +118,47 @@ def test_missing_board_faults_with_the_library_text(cameras):
     with pytest.raises(tango.DevFailed) as caught:
         device.Snap()
     assert caught.value.args[0].reason == "BOARD_FAULT"
+
+
+# The test context runs its servers on a file database, and there this Tango release never
+# delivers the server's heartbeat to the client: ten seconds after subscribing the client's
+# keep-alive thread reconnects and crashes the client (so it does with a device of three
+# lines). A subscription here ends well within that time.
+_SUBSCRIPTION_LIFE = 7.0  # s
+
+
+def test_continuous_acquisition_events_have_no_gaps(camera_device):
+    numbers = []
+    lock = threading.Lock()
+
+    def on_frame(event):
+        if not event.err and event.attr_value is not None:
+            with lock:
+                numbers.append(event.attr_value.value)
+
+    def count() -> int:
+        with lock:
+            return len(numbers)
+
+    subscribed = time.monotonic()
+    subscription = camera_device.subscribe_event("FrameNumber", tango.EventType.CHANGE_EVENT,
+                                                 on_frame)
+    try:
+        first = camera_device.FrameNumber
+        camera_device.Start()
+        try:
+            while count() < 12 and time.monotonic() < subscribed + _SUBSCRIPTION_LIFE - 2:
+                time.sleep(0.05)
+        finally:
+            camera_device.Stop()
+        last = camera_device.FrameNumber
+        while time.monotonic() < subscribed + _SUBSCRIPTION_LIFE:
+            with lock:
+                if numbers and numbers[-1] == last:
+                    break
+            time.sleep(0.05)
+    finally:
+        camera_device.unsubscribe_event(subscription)
+    assert last >= first + 3, "the continuous acquisition gave fewer than three frames"
+    with lock:  # the value at subscription, then every frame of the run
+        assert numbers == list(range(first, last + 1))

@@ -1,6 +1,7 @@
 """LumivertCamera: one camera board. Snap takes a picture, Start and Stop run the camera
 continuously into the recorder ring; Image and Image8 hand out the latest frame; each new frame
-pushes change events (Image, Image8, FrameNumber) and a data-ready event on Image."""
+pushes change events (Image, Image8, FrameNumber) and a data-ready event on Image, from a thread
+of their own once no command holds the device."""
 
 from __future__ import annotations
 
@@ -13,6 +14,7 @@ from tango.server import Device, attribute, command, device_property
 from ..camera import CocSettings, LmvError
 from .camera_source import Frame, SnapSource, with_exposure
 from .errors import raise_lmv, raise_plain
+from .frame_events import FrameAnnouncer
 
 _MAX_SIDE = 8192
 
@@ -55,9 +57,9 @@ class LumivertCamera(Device):
         for name in ("Image", "Image8", "FrameNumber"):
             self.set_change_event(name, True, False)
         self.set_data_ready_event("Image", True)
-        # frames of a continuous acquisition are pushed from the source's reader thread
-        self.source = SnapSource(self.Board, self._settings(), on_frame=self._announce,
-                                 thread_context=tango.EnsureOmniThread)
+        self.announcer = FrameAnnouncer(self._announce, lambda: tango.AutoTangoMonitor(self),
+                                        f"events of board {self.Board}")
+        self.source = SnapSource(self.Board, self._settings(), on_frame=self.announcer.announce)
         try:
             self.source.open()
         except LmvError as error:
@@ -73,6 +75,7 @@ class LumivertCamera(Device):
                                          times=f"{self.DelayMs},0,-1,-1"), self.ExposureMs)
 
     def delete_device(self) -> None:
+        self.announcer.close()
         try:
             self.source.stop()
             self.source.close()

@@ -8,12 +8,11 @@ sizes, temperature, 8-bit view).
 
 from __future__ import annotations
 
-import contextlib
 import ctypes
 import threading
 import time
 from dataclasses import dataclass, replace
-from typing import Callable, ContextManager, Optional
+from typing import Callable, Optional
 
 import numpy as np
 
@@ -68,12 +67,10 @@ def with_exposure(settings: CocSettings, exposure_ms: float) -> CocSettings:
 
 class SnapSource:
     def __init__(self, board_number: int, settings: CocSettings,
-                 on_frame: Optional[Callable[[Frame], None]] = None,
-                 thread_context: Callable[[], ContextManager] = contextlib.nullcontext) -> None:
+                 on_frame: Optional[Callable[[Frame], None]] = None) -> None:
         self.board_number = board_number
         self.settings = settings
-        self.on_frame = on_frame
-        self.thread_context = thread_context  # entered by the thread that delivers frames
+        self.on_frame = on_frame  # called for every frame, from the reader thread too: must not wait
         self._board: Optional[Board] = None
         self._lock = threading.Lock()
         self._new_frame = threading.Condition()
@@ -219,14 +216,13 @@ class SnapSource:
             self.recording_error = error
 
     def _follow(self, count: int) -> None:
-        with self.thread_context():
-            seen = 0
-            while True:
-                ended = not self._recorder.is_alive()  # then the counters below are final
-                seen = self._deliver_new(seen, self.board.dma_counters().frames, count)
-                if ended:
-                    return
-                time.sleep(_FOLLOW_PERIOD)
+        seen = 0
+        while True:
+            ended = not self._recorder.is_alive()  # then the counters below are final
+            seen = self._deliver_new(seen, self.board.dma_counters().frames, count)
+            if ended:
+                return
+            time.sleep(_FOLLOW_PERIOD)
 
     def _deliver_new(self, seen: int, frames: int, count: int) -> int:
         """Delivers frames seen+1 .. frames (numbers of this recording) from the ring. The
