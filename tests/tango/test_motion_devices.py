@@ -125,14 +125,14 @@ def test_define_home_moves_the_travel_range(referenced):
 def test_tal_lines_reach_the_controller(referenced):
     from zrlmv import motion
     ctl = referenced.proxy(CONTROLLER)
-    if hasattr(motion.library().cdll, "Corvane_TalCommandset"):
-        answer = ctl.Tal("POS? A")
-        assert answer.startswith("A=")
-    else:
-        with pytest.raises(tango.DevFailed) as caught:
-            ctl.Tal("POS? A")
-        assert "no TAL command-string interface" in caught.value.args[0].desc
-        assert ctl.state() == ON  # a missing function is no fault of the line
+    a_position = referenced.proxy(AXIS_A).Position
+    answer = ctl.Tal("POS? A\nPOS? B")
+    lines = answer.split("\n")
+    assert len(lines) == 2 and lines[0] == f"A={a_position:f}" and lines[1].startswith("B=")
+    with pytest.raises(tango.DevFailed) as caught:
+        ctl.Tal("XYZ A")
+    assert motion.translate_error(2) in caught.value.args[0].desc
+    assert ctl.state() == ON  # a bad line is no fault of the line
 
 
 def test_disconnect_turns_everything_off_and_connect_back_on(lone_simulator):

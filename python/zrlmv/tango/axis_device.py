@@ -10,7 +10,7 @@ from tango.server import Device, attribute, command, device_property
 
 from .errors import guarded
 from .link import AxisSnapshot, ControllerLink, LinkState, LinkUnavailable
-from . import motion_calls, registry
+from . import registry
 
 _LINK_STATES = {LinkState.OFF: tango.DevState.OFF, LinkState.FAULT: tango.DevState.FAULT}
 
@@ -167,5 +167,5 @@ class CorvaneAxis(Device):
     @guarded("CorvaneAxis.DefineHome")
     def DefineHome(self) -> None:
         """Makes the current place the home position; the travel range follows."""
-        self.link.call(lambda ctl: motion_calls.define_home(ctl, self.axis), refresh=True)
+        self.link.call(lambda ctl: ctl.dfh(self.axis), refresh=True)
         self.link.reload_travel(self.axis)

@@ -6,7 +6,7 @@ import tango
 from tango.server import Device, attribute, command, device_property
 
 from ..motion import CorvaneError
-from . import motion_calls, registry
+from . import registry
 from .errors import guarded
 from .link import ControllerLink, LinkSettings, LinkState, LinkUnavailable, parse_stages
 
@@ -85,7 +85,9 @@ class CorvaneController(Device):
     def Disconnect(self) -> None:
         self.link.disconnect()
 
-    @command(dtype_in=str, dtype_out=str, doc_in="TAL command lines", doc_out="answer lines")
+    @command(dtype_in=str, dtype_out=str, doc_in="TAL command lines, LF between them",
+             doc_out="answer lines, LF between them")
     @guarded("CorvaneController.Tal")
     def Tal(self, lines: str) -> str:
-        return self.link.call(lambda ctl: motion_calls.tal(ctl, lines), refresh=True)
+        """An invalid line or an unknown command word fails with the library's error text."""
+        return self.link.call(lambda ctl: "\n".join(ctl.tal(lines)), refresh=True)

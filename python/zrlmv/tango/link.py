@@ -15,7 +15,6 @@ from typing import Callable, Optional, TypeVar
 
 from .. import motion_errors
 from ..motion import Controller, CorvaneError
-from . import motion_calls
 
 T = TypeVar("T")
 
@@ -85,6 +84,12 @@ LINE_ERRORS = frozenset({motion_errors.COM_ERROR, motion_errors.SEND_ERROR,
                          motion_errors.REC_ERROR, motion_errors.NOT_CONNECTED_ERROR,
                          motion_errors.COM_OPEN_ERROR, motion_errors.COM_TIMEOUT,
                          motion_errors.COM_NO_DEVICE_WITH_ID})
+
+
+# Controller.get_status items
+_NEGATIVE_LIMIT = 1
+_POSITIVE_LIMIT = 2
+_MOVING = 4
 
 
 def _is_busy(error: CorvaneError) -> bool:
@@ -240,10 +245,10 @@ class ControllerLink:
             self._ctl.qidn()  # a line check
             return
         ctl = self._ctl
-        referencing = motion_calls.is_referencing(ctl, axes)
-        moving = motion_calls.status_item(ctl, axes, motion_calls.MOVING)
-        negative = motion_calls.status_item(ctl, axes, motion_calls.NEGATIVE_LIMIT)
-        positive = motion_calls.status_item(ctl, axes, motion_calls.POSITIVE_LIMIT)
+        referencing = ctl.is_referencing(axes)
+        moving = ctl.get_status(axes, _MOVING)
+        negative = ctl.get_status(axes, _NEGATIVE_LIMIT)
+        positive = ctl.get_status(axes, _POSITIVE_LIMIT)
         measured = self._measure(axes) if not any(referencing.values()) else None
         for axis in axes:
             old = self._axes[axis]
@@ -262,7 +267,7 @@ class ControllerLink:
         """Positions, on-target and referenced states; None while the controller is busy."""
         try:
             ctl = self._ctl
-            return (ctl.qpos(axes), ctl.qont(axes), motion_calls.is_reference_ok(ctl, axes))
+            return (ctl.qpos(axes), ctl.qont(axes), ctl.is_reference_ok(axes))
         except CorvaneError as error:
             if _is_busy(error):
                 return None
