@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Device servers against the package, measured in the same run:
-- frames per second of a client taking and reading Image (640 x 480) over loopback, against
-  the package's own read loop on a board of its own (goal: at least half the local rate);
+- frames per second of a client reading Image (640 x 480) over loopback while the device
+  acquires continuously, against the package's own read loop on a board of its own (goal: at
+  least half the local rate);
 - Position read round trip through the device, against the package's qPOS on a line of its
   own (goal: at most 3 times).
 
@@ -21,6 +22,7 @@ import time
 ARGS = [a for a in sys.argv[1:] if not a.startswith("--")]  # bench/run.sh's options are not ours
 BUILD = pathlib.Path(ARGS[0] if ARGS else "build/release").resolve()
 SECONDS = float(ARGS[1]) if len(ARGS) > 1 else 3.0
+EXPOSURE_MS = 1  # the same short exposure on both sides: the rates measure the transport
 SOURCE = pathlib.Path(__file__).resolve().parents[2]
 SCRATCH = pathlib.Path(tempfile.mkdtemp(prefix="zrlmv-tango-bench-"))
 os.environ.update(WINPORT_REGISTRY_DIR=str(SCRATCH / "registry"), LMVSIM_LOCK_DIR=str(SCRATCH),
@@ -64,6 +66,16 @@ def rate(action) -> float:
     return count / (time.perf_counter() - start)
 
 
+def new_frame_rate(read) -> float:
+    """Frames per second that reach the client: reads of a new FrameNumber with its Image."""
+    last, count, start = read()[0].value, 0, time.perf_counter()
+    while time.perf_counter() - start < SECONDS:
+        number = read()[0].value
+        count += number != last
+        last = number
+    return count / (time.perf_counter() - start)
+
+
 def context(devices_info, server):
     from zrlmv.tango import servers
     classes = {c.__name__: c for c in servers.CORVANE_CLASSES + servers.LUMIVERT_CLASSES}
@@ -74,15 +86,21 @@ def context(devices_info, server):
 
 def camera_rates() -> tuple:
     devices = [{"class": "LumivertCamera",
-                "devices": [{"name": "bench/lumivert/1", "properties": {"Board": 1}}]}]
+                "devices": [{"name": "bench/lumivert/1",
+                             "properties": {"Board": 1, "ExposureMs": EXPOSURE_MS}}]}]
     with context(devices, "LumivertServer") as ctx:
         device = tango.DeviceProxy(ctx.get_device_access("bench/lumivert/1"))
         device.Snap()
         read_only = rate(lambda: device.Image)
         snap_and_read = rate(lambda: (device.Snap(), device.Image))
+        device.Start()
+        try:
+            continuous = new_frame_rate(lambda: device.read_attributes(["FrameNumber", "Image"]))
+        finally:
+            device.Stop()
     from zrlmv import camera
     with camera.Board(0) as board:
-        _r, fitted = board.test_coc(camera.CocSettings(times="0,10,-1,-1"))
+        _r, fitted = board.test_coc(camera.CocSettings(times=f"0,{EXPOSURE_MS},-1,-1"))
         board.set_coc(fitted)
         width, height = board.image_size()
         image = np.empty((height, width), dtype=np.uint16)
@@ -91,7 +109,7 @@ def camera_rates() -> tuple:
             local = rate(lambda: board.read_into(image))
         finally:
             board.stop_coc(0)
-    return image.shape, read_only, snap_and_read, local
+    return image.shape, read_only, snap_and_read, continuous, local
 
 
 def position_rates() -> tuple:
@@ -127,13 +145,15 @@ def position_rates() -> tuple:
 
 def main() -> None:
     tool(BUILD / "bin" / "lmvpci-install", SCRATCH / "camera")
-    shape, read_only, snap_and_read, local = camera_rates()
+    shape, read_only, snap_and_read, continuous, local = camera_rates()
     device_pos, local_pos = position_rates()
     print(f"Image {shape[1]} x {shape[0]} uint16 over loopback:")
     print(f"  client Image reads          {read_only:9.1f} /s")
-    print(f"  client Snap + Image         {snap_and_read:9.1f} frames/s")
+    print(f"  client Snap + Image         {snap_and_read:9.1f} frames/s (each Snap starts and "
+          "stops the camera)")
+    print(f"  client new frames (Start)   {continuous:9.1f} frames/s")
     print(f"  package read loop (local)   {local:9.1f} frames/s")
-    print(f"  ratio device / local        {snap_and_read / local:9.2f}   (goal >= 0.5)")
+    print(f"  ratio device / local        {continuous / local:9.2f}   (goal >= 0.5)")
     print("Position round trip:")
     print(f"  client Position read        {1e6 / device_pos:9.1f} us")
     print(f"  package qPOS (local)        {1e6 / local_pos:9.1f} us")

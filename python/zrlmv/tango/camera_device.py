@@ -109,10 +109,16 @@ class LumivertCamera(Device):
             raise_plain("BOARD_FAULT", self.get_status(), origin)
 
     def _announce(self, frame: Frame) -> None:
-        self.push_change_event("Image", frame.image)
-        self.push_change_event("Image8", self.source.to_8bit(frame))
-        self.push_change_event("FrameNumber", frame.number)
-        self.push_data_ready_event("Image", frame.number)
+        # only events somebody listens to: the 8-bit view and the image copy cost per frame
+        change = tango.EventType.CHANGE_EVENT
+        if self.is_there_subscriber("Image", change):
+            self.push_change_event("Image", frame.image)
+        if self.is_there_subscriber("Image8", change):
+            self.push_change_event("Image8", self.source.to_8bit(frame))
+        if self.is_there_subscriber("FrameNumber", change):
+            self.push_change_event("FrameNumber", frame.number)
+        if self.is_there_subscriber("Image", tango.EventType.DATA_READY_EVENT):
+            self.push_data_ready_event("Image", frame.number)
 
     def _latest(self) -> Frame:
         frame = self.source.latest()
