@@ -1,5 +1,8 @@
 #include "simulators/lmvpci/SimPicture.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace lmvpci {
 namespace {
 
@@ -19,8 +22,26 @@ uint32_t MosaicQuarters(uint32_t row, uint32_t column) {
     return (row & 1) ? kBlueQuarters : kRedQuarters;
 }
 
+// Every word holds the low 16 bits of its offset: one period of the pattern, copied.
+constexpr uint32_t kMemoryPeriod = 0x10000;
+
+const uint16_t* MemoryPeriod() {
+    static const auto* period = [] {
+        auto* words = new uint16_t[kMemoryPeriod];
+        for (uint32_t k = 0; k < kMemoryPeriod; ++k) words[k] = static_cast<uint16_t>(k);
+        return words;
+    }();
+    return period;
+}
+
 void MemoryPattern(const SimPicture& p, uint32_t first, uint16_t* out, uint32_t count) {
-    for (uint32_t k = 0; k < count; ++k) out[k] = static_cast<uint16_t>((first + k) & 0xFFFF);
+    const uint16_t* period = MemoryPeriod();
+    for (uint32_t done = 0; done < count;) {
+        const uint32_t at = (first + done) % kMemoryPeriod;
+        const uint32_t run = std::min(kMemoryPeriod - at, count - done);
+        std::memcpy(out + done, period + at, run * sizeof(uint16_t));
+        done += run;
+    }
     const uint32_t fault = p.memoryFault.value_or(0);
     if (p.memoryFault && fault >= first && fault - first < count)
         out[fault - first] = static_cast<uint16_t>(~(fault & 0xFFFF));
