@@ -399,6 +399,7 @@ TEST_F(AcquireTest, ReadsFromTwoThreadsAreSerialisedOrRefused) {
 }
 
 TEST_F(AcquireTest, HundredPicturesWithoutALostOrRepeatedFrame) {
+    winport::ScopedScaledClock fasterClock(20);  // the camera's pictures and the reads' waits
     Reopen({{"LMVSIM_IMAGE_MS", "2"}});
     LoadSmallTable();
     ASSERT_EQ(RUN_COC(0), lmv::kOk);
