@@ -10,6 +10,7 @@
 #include "camera/api/DriverBackend.h"
 #include "camera/api/MessageLog.h"
 #include "camera/api/ResultCodes.h"
+#include "winport/Clock.h"
 
 namespace lmv::driver {
 namespace {
@@ -67,6 +68,18 @@ void request_completed(lmv_seam_request* request, uint32_t status, uint32_t byte
     pending->done.Set();
 }
 
+// The driver's time limit, measured on winport's clock (each slice a wait of real time that
+// no clock shortens further).
+bool wait_for_completion(winport::Event& done, uint32_t ms) {
+    const uint32_t start = winport::TickCount();
+    for (uint32_t elapsed = 0; elapsed < ms; elapsed = winport::TicksSince(start)) {
+        const uint32_t slice = winport::CurrentClock().RealMs(ms - elapsed);
+        if (done.Wait(slice < winport::kShortestWorkWaitMs ? slice : winport::kShortestWorkWaitMs))
+            return true;
+    }
+    return done.Wait(0);
+}
+
 enum class request_outcome { done, failed, rejected, timed_out };
 
 struct request_answer {
@@ -92,7 +105,7 @@ request_answer run_request(const std::shared_ptr<open_device>& dev, submit_fn su
         return answer;
     }
     const int timeout = library().driverTimeout.load();
-    if (!pending->done.Wait(static_cast<uint32_t>(timeout > 0 ? timeout : 0))) {
+    if (!wait_for_completion(pending->done, static_cast<uint32_t>(timeout > 0 ? timeout : 0))) {
         // Cancelled so the driver never writes into buffers the caller is about to release.
         dev->seam->cancel(dev->device, &pending->request);
         answer.outcome = request_outcome::timed_out;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 #include "camera/api/DriverRequests.h"
@@ -25,11 +26,10 @@ constexpr uint32_t kIdentLength = 8;
 constexpr auto kLongestReadWait = std::chrono::milliseconds(100);
 // A camera whose table gives no picture runs on without end.
 constexpr auto kNoPictureTime = std::chrono::hours(24);
-// Played pictures: a level that grows with the exposure towards kTopLevel, plus a pattern of
-// 7 levels per sensor column, 5 per sensor row and 13 per picture, modulo kPatternLevels.
+// Played pictures: a level that grows with the exposure towards kTopLevel (the pattern on top
+// is the picture's own).
 constexpr double kTopLevel = 3072;
 constexpr double kHalfLevelExposureUs = 50000;
-constexpr uint32_t kPatternLevels = 1024;
 constexpr uint32_t kAoiStartCommand = 12;
 constexpr uint32_t kAoiEndCommand = 13;
 
@@ -57,18 +57,6 @@ CcdMatch FindCcd(int ccdTyp) {
     for (const auto& c : kCcds)
         if (c.ccdTyp + 1 == ccdTyp) return {&c, true};
     return {};
-}
-
-// Colour sensors carry an R G / G B mosaic (even rows red and green, odd rows green and blue, by
-// sensor row and column); each colour has its own share of the played level, so that the colours
-// can be told apart and balanced: green all of it, red three quarters, blue half.
-constexpr uint32_t kRedQuarters = 3;
-constexpr uint32_t kGreenQuarters = 4;
-constexpr uint32_t kBlueQuarters = 2;
-
-uint32_t MosaicQuarters(uint32_t row, uint32_t column) {
-    if ((row & 1) != (column & 1)) return kGreenQuarters;
-    return (row & 1) ? kBlueQuarters : kRedQuarters;
 }
 
 // Set-up programs select what the temperature register answers (first word of the table).
@@ -533,44 +521,50 @@ Reply SimBoard::ReadIdent(const Request& r) {
     return Put(r, text, kIdentLength);
 }
 
-uint16_t SimBoard::PixelValue(uint32_t index) const {
+SimPicture SimBoard::Picture() const {
+    SimPicture p;
+    p.frame = frame_;
     if (memoryPattern_) {
-        const auto word = static_cast<uint16_t>(index & 0xFFFF);
-        return config_.memoryFault && *config_.memoryFault == index ? static_cast<uint16_t>(~word)
-                                                                    : word;
+        p.kind = SimPicture::Kind::MemoryPattern;
+        p.memoryFault = config_.memoryFault;
+        return p;
     }
-    if (coc_.empty()) return static_cast<uint16_t>((index * 7u + frame_ * 13u) & 0xFFF);
-    const uint32_t width = played_.width ? played_.width : 1;
-    const uint32_t x = index % width, y = index / width;
-    if (y >= played_.height) return 0;  // beyond the picture the board holds nothing
-    const uint32_t column = played_.xmin + x * played_.hbin;
-    const uint32_t row = played_.firstRow + y * played_.vbin;
-    const uint32_t pattern = (column * 7u + row * 5u + frame_ * 13u) % kPatternLevels;
-    const auto level = static_cast<uint32_t>(ExposureLevel() + pattern);
-    if (!FindCcd(config_.ccdTyp).colour) return static_cast<uint16_t>(level);
-    return static_cast<uint16_t>(level * MosaicQuarters(row, column) / 4);
+    p.stampFrame = config_.frameNumber;
+    if (coc_.empty()) return p;
+    p.kind = SimPicture::Kind::Played;
+    p.width = played_.width ? played_.width : 1;
+    p.height = played_.height;
+    p.xmin = played_.xmin;
+    p.hbin = played_.hbin;
+    p.firstRow = played_.firstRow;
+    p.vbin = played_.vbin;
+    p.level = ExposureLevel();
+    p.colour = FindCcd(config_.ccdTyp).colour;
+    return p;
 }
 
 void SimBoard::FillPicture(uint8_t* buffer, uint32_t bytes, uint32_t mode) const {
     const uint32_t width = io::kBytesPerPixel[mode < io::kTransferModeCount ? mode : 0];
-    for (uint32_t at = 0, i = 0; at < bytes; at += width, ++i) {
-        const uint16_t v = StampedPixel(i);
-        uint8_t pixel[4] = {};
-        if (width == 1)
-            pixel[0] =
-                lut_.size() == io::kLutBytes ? lut_[v & 0xFFF] : static_cast<uint8_t>(v >> 4);
-        else
-            std::memcpy(pixel, &v, 2);  // 32-bit sums of one picture: the upper half stays 0
-        std::memcpy(buffer + at, pixel, std::min(width, bytes - at));
+    const uint32_t count = bytes / width + (bytes % width ? 1 : 0);
+    const auto values = std::make_unique_for_overwrite<uint16_t[]>(count);
+    Picture().Values(0, values.get(), count);
+    if (width == 2) {
+        std::memcpy(buffer, values.get(), bytes);
+    } else if (width == 1) {
+        const bool throughLut = lut_.size() == io::kLutBytes;
+        for (uint32_t i = 0; i < bytes; ++i)
+            buffer[i] = throughLut ? lut_[values[i] & 0xFFF] : static_cast<uint8_t>(values[i] >> 4);
+    } else {
+        // 32-bit sums of one picture: the upper half stays 0.
+        for (uint32_t at = 0, i = 0; at < bytes; at += width, ++i) {
+            uint8_t pixel[4] = {};
+            std::memcpy(pixel, &values[i], 2);
+            std::memcpy(buffer + at, pixel, std::min(width, bytes - at));
+        }
     }
 }
 
-// --- Recorder support: frame number and the adding transfer modes ---
-
-uint16_t SimBoard::StampedPixel(uint32_t index) const {
-    if (!config_.frameNumber || memoryPattern_ || index > 1) return PixelValue(index);
-    return static_cast<uint16_t>(index == 0 ? frame_ & 0xFFFF : frame_ >> 16);
-}
+// --- Recorder support: the adding transfer modes ---
 
 void SimBoard::DeliverPicture(uint8_t* buffer, uint32_t bytes, uint32_t mode) const {
     const auto m = static_cast<io::TransferMode>(mode);
@@ -583,16 +577,19 @@ void SimBoard::DeliverPicture(uint8_t* buffer, uint32_t bytes, uint32_t mode) co
 void SimBoard::AddPicture(uint8_t* buffer, uint32_t bytes, uint32_t mode) const {
     const bool sums = static_cast<io::TransferMode>(mode) == io::TransferMode::Sums32;
     const uint32_t width = sums ? 4 : 2;
+    const uint32_t count = bytes / width;
+    const auto values = std::make_unique_for_overwrite<uint16_t[]>(count);
+    Picture().Values(0, values.get(), count);
     for (uint32_t at = 0, i = 0; at + width <= bytes; at += width, ++i) {
         if (sums) {
             uint32_t sum = 0;
             std::memcpy(&sum, buffer + at, 4);
-            sum += StampedPixel(i);
+            sum += values[i];
             std::memcpy(buffer + at, &sum, 4);
         } else {
             uint16_t sum = 0;
             std::memcpy(&sum, buffer + at, 2);
-            sum = static_cast<uint16_t>(sum + StampedPixel(i));
+            sum = static_cast<uint16_t>(sum + values[i]);
             std::memcpy(buffer + at, &sum, 2);
         }
     }

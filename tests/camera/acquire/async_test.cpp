@@ -11,6 +11,7 @@
 #include "acquire_fixture.h"
 #include "camera/api/BoardTable.h"
 #include "camera/api/ResultCodes.h"
+#include "winport/Clock.h"
 
 namespace testing_acquire {
 namespace {
@@ -128,6 +129,7 @@ TEST_F(AcquireTest, DmaRefusals) {
 }
 
 TEST_F(AcquireTest, ASecondDmaWhileOneIsRunningIsRefused) {
+    winport::ScopedScaledClock fasterClock(testing_lmv::kHangingScale);
     Reopen({{"LMVSIM_HANG", "read"}});
     LoadSmallTable();
     TakePicture();
@@ -136,7 +138,8 @@ TEST_F(AcquireTest, ASecondDmaWhileOneIsRunningIsRefused) {
     ASSERT_EQ(DMA_IMAGE_START(0, kSize, kSize, p.data(), event.fd()), lmv::kOk);
     EXPECT_EQ(DMA_IMAGE_START(0, kSize, kSize, p.data(), event.fd()), lmv::kRecorderOwnsBoard);
     // The read that never completes ends at the driver time limit without a signal.
-    EXPECT_FALSE(event.Wait(lmv::kDefaultDriverTimeout + 1500));
+    EXPECT_FALSE(event.Wait(
+        static_cast<int>(winport::CurrentClock().RealMs(lmv::kDefaultDriverTimeout + 1500))));
     int rc = lmv::kRecorderOwnsBoard;
     for (int i = 0; i < 500 && rc == lmv::kRecorderOwnsBoard; ++i) {
         rc = DMA_IMAGE_START(0, kSize, kSize, p.data(), event.fd());
@@ -171,6 +174,7 @@ TEST_F(AcquireTest, BeginWaitImageSignalsWhenThePictureLands) {
 }
 
 TEST_F(AcquireTest, BeginWaitImageTimeOut) {
+    winport::ScopedScaledClock fasterClock(testing_lmv::kTimeLimitScale);
     Reopen({{"LMVSIM_HANG", "0x22207c"}});
     EventFd event;
     EXPECT_EQ(BEGIN_WAIT_IMAGE(0, event.fd()), lmv::kTimeout);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -337,7 +338,14 @@ struct TransferFault {
     const char* log;
 };
 
-class TransferFaults : public AcquireTest, public ::testing::WithParamInterface<TransferFault> {};
+// Shown by the setting it makes, so that each case has a stable name of its own.
+void PrintTo(const TransferFault& f, std::ostream* os) {
+    *os << f.name << '=' << f.value;
+}
+
+class TransferFaults : public AcquireTest, public ::testing::WithParamInterface<TransferFault> {
+    winport::ScopedScaledClock fasterClock_{testing_lmv::kTimeLimitScale};
+};
 
 TEST_P(TransferFaults, AreReportedAndLeaveNoReadBusy) {
     const TransferFault& f = GetParam();
@@ -391,6 +399,7 @@ TEST_F(AcquireTest, ReadsFromTwoThreadsAreSerialisedOrRefused) {
 }
 
 TEST_F(AcquireTest, HundredPicturesWithoutALostOrRepeatedFrame) {
+    winport::ScopedScaledClock fasterClock(20);  // the camera's pictures and the reads' waits
     Reopen({{"LMVSIM_IMAGE_MS", "2"}});
     LoadSmallTable();
     ASSERT_EQ(RUN_COC(0), lmv::kOk);

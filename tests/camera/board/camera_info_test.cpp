@@ -8,11 +8,15 @@
 #include "camera/api/ResultCodes.h"
 #include "camera/fixture/camera_fixture.h"
 #include "lmvntcam.h"
+#include "winport/Clock.h"
 
 namespace {
 
 using testing_lmv::BoardTest;
-using CameraInfoTest = BoardTest;
+// The set-up's fixed steps and the board's pictures on a faster clock.
+class CameraInfoTest : public BoardTest {
+    winport::ScopedScaledClock fasterClock_{20};
+};
 
 TEST_F(CameraInfoTest, InformationNeedsAReadyBoardInTheTables) {
     int value = 5;

@@ -31,7 +31,10 @@ Coc small(int mode, int trig, const char* text) {
     return Coc{mode, trig, 1, 2, 1, 2, 1, 1, text};
 }
 
+// The set-up's fixed steps and the simulated camera's pictures on a faster clock.
 class FastPicture : public BoardTest, public ::testing::WithParamInterface<picture_case> {
+    winport::ScopedScaledClock fasterClock_{20};
+
   protected:
     bool WaitPicture(uint32_t ms) {
         const uint32_t start = winport::TickCount();

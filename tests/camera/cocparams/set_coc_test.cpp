@@ -2,7 +2,6 @@
 // the commit only after a successful load, the reload that board selection runs, and the read
 // back of the settings.
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "camera/coc/TestCoc.h"
 #include "camera/cocparams/coc_values.h"
 #include "camera/fixture/camera_fixture.h"
+#include "winport/Clock.h"
 
 namespace testing_lmv {
 namespace {
@@ -52,7 +52,10 @@ std::vector<std::string> ReloadLines(const std::vector<uint16_t>& table, uint32_
             RegisterWrite(0, 0, arm)};
 }
 
-class SetCocTest : public ReadyBoardTest {};
+// The intensifier's preparatory runs and the board's pictures on a faster clock.
+class SetCocTest : public ReadyBoardTest {
+    winport::ScopedScaledClock fasterClock_{20};
+};
 
 TEST_F(SetCocTest, LoadsTheBuilderTableThenKeepsTheSettings) {
     Coc c;
@@ -365,10 +368,10 @@ TEST_F(SetCocTest, IntensifierGainChangeWaitsForThePreparatoryRun) {
     rec.toram_wait = 300;
     const Coc c{5, 0, 1, 20, 1, 15, 1, 1, "2,990,0,1,\n0,0,0,1000,\n-1,-1"};
     ASSERT_EQ(TestCoc(c).rc, 0);
-    const auto start = std::chrono::steady_clock::now();
+    const uint32_t start = winport::TickCount();
     // The gain (second value) changes from what the record holds: a run, then toram_wait.
     const auto lines = TraceOf([&] { EXPECT_EQ(SetCoc(c), lmv::kOk); });
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+    EXPECT_GE(winport::TicksSince(start), 300u);
     // Two loads: the preparatory table with bit 8 of the gain step (the gate program alone),
     // then the table for good.
     std::vector<std::string> loads;

@@ -11,7 +11,6 @@
 #include "fake_camera.h"
 #include "image_fixture.h"
 #include "lmvntcam.h"
-#include "winport/Clock.h"
 
 namespace {
 
@@ -21,8 +20,6 @@ using testing_image::AutoRange;
 using testing_image::FakeCamera;
 
 class AutoMinMaxTest : public testing_image::BoardFixture {
-    winport::ScopedScaledClock fasterClock_{20};
-
   protected:
     void SetUp() override {
         BoardFixture::SetUp();

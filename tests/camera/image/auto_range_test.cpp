@@ -14,7 +14,6 @@
 #include "image_fixture.h"
 #include "lmvntcam.h"
 #include "simulators/lmvpci/SimTrace.h"
-#include "winport/Clock.h"
 #include "winport/Module.h"
 
 namespace {
@@ -91,8 +90,6 @@ TEST(ExposureSearch, LevelAboveShare) {
 }
 
 class AutoRangeTest : public testing_image::BoardFixture {
-    winport::ScopedScaledClock fasterClock_{20};
-
   protected:
     void SetUp() override {
         BoardFixture::SetUp();

@@ -1,7 +1,8 @@
 #pragma once
 // Surroundings of the image tests: the simulated board installed into a registry and bit-file
 // folder of their own, behind the driver seam, and board 0 set up by SET_INIT(1) for its
-// 640 x 480 long-exposure camera.
+// 640 x 480 long-exposure camera. The set-up's fixed steps and the simulated board's pictures
+// run on a faster clock.
 #include <cstdlib>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "simulators/lmvpci/LmvpciBackend.h"
 #include "simulators/lmvpci/SimEnvironment.h"
 #include "simulators/lmvpci/SimInstalled.h"
+#include "winport/Clock.h"
 
 namespace testing_image {
 
@@ -37,6 +39,7 @@ class BoardFixture : public ::testing::Test {
         lmv::use_driver_backend(nullptr);
     }
 
+    winport::ScopedScaledClock fasterClock_{20};
     testing_lmvpci::SimEnvironment env_;
     testing_lmvpci::SimInstalled installed_{env_.Dir()};
     lmv::board_record* rec_ = nullptr;

@@ -6,6 +6,7 @@
 #include "camera/api/ResultCodes.h"
 #include "camera/recorder/Recorder.h"
 #include "recorder_fixture.h"
+#include "winport/Clock.h"
 
 namespace testing_recorder {
 namespace {
@@ -32,6 +33,7 @@ TEST_F(RecorderTest, ReleasingTheBoardEndsTheRecordingFirst) {
 }
 
 TEST_F(RecorderTest, ReleasingTheBoardWaitsForAPendingSingleTransfer) {
+    winport::ScopedScaledClock fasterClock(testing_lmv::kHangingScale);
     (void)lmv::driver::close_channel(0);
     Sim("HANG", "read");
     ASSERT_EQ(testing_lmv::OpenReadyBoard(0), kOk);

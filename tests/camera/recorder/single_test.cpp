@@ -5,6 +5,7 @@
 #include "camera/api/DriverChannel.h"
 #include "camera/api/ResultCodes.h"
 #include "recorder_fixture.h"
+#include "winport/Clock.h"
 
 namespace testing_recorder {
 namespace {
@@ -95,6 +96,7 @@ TEST_F(SingleTest, ShortReadFailsWithMinusTwelveAndTheBoardIsFreeAgain) {
 }
 
 TEST_F(SingleTest, PendingTransferOwnsTheBoard) {
+    winport::ScopedScaledClock fasterClock(testing_lmv::kHangingScale);
     (void)lmv::driver::close_channel(0);
     Sim("HANG", "read");
     ASSERT_EQ(testing_lmv::OpenReadyBoard(0), kOk);

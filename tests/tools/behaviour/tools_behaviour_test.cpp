@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -51,6 +53,31 @@ class Scratch : public ::testing::Test {
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
     static std::string Tool(const std::string& name) { return ZR_BUILD_DIR "/bin/" + name; }
+
+    // What a program writes into the FIFO at path; then waits for the program's end, which
+    // must be a normal end with 0. A program that writes nothing for two minutes is killed.
+    static std::string Drain(const std::string& path, pid_t pid) {
+        const int fifo = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        EXPECT_GE(fifo, 0) << path;
+        std::string data;
+        char buffer[65536];
+        int status = -1;
+        bool written = false, ended = false;
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (!written && !ended && std::chrono::steady_clock::now() < limit) {
+            pollfd p{fifo, POLLIN, 0};
+            (void)::poll(&p, 1, 50);
+            ssize_t n = 0;
+            while ((n = ::read(fifo, buffer, sizeof buffer)) > 0) data.append(buffer, size_t(n));
+            written = n == 0 && !data.empty();  // no writer any more
+            ended = ::waitpid(pid, &status, WNOHANG) == pid;
+        }
+        ::close(fifo);
+        if (!written && !ended) ::kill(pid, SIGKILL);
+        if (!ended) ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        return data;
+    }
 
     std::string dir_;
 };
@@ -133,9 +160,13 @@ TEST_F(Scratch, InstallationIsSeenFromAnyFolder) {
     EXPECT_NE(r.err.rfind(":", 0), 0u) << r.err;
 }
 
-// Each picture is reported while the next is still being taken, even into a pipe.
+// Each picture is reported as soon as it is written, even into a pipe: the second picture's
+// file is a FIFO that nobody reads yet, so the program cannot have ended when the first line
+// arrives.
 TEST_F(Scratch, PicturesAreReportedAsTheyAreTaken) {
     ASSERT_EQ(Shell(Tool("lmvpci-install") + " " + dir_ + "/driver").status, 0);
+    const std::string second = dir_ + "/p-002.png";
+    ASSERT_EQ(::mkfifo(second.c_str(), 0600), 0);
     int out[2];
     ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
     const std::string registry = "WINPORT_REGISTRY_DIR=" + dir_ + "/registry";
@@ -147,7 +178,7 @@ TEST_F(Scratch, PicturesAreReportedAsTheyAreTaken) {
         ::dup2(out[1], STDOUT_FILENO);
         ::putenv(const_cast<char*>(registry.c_str()));
         ::putenv(const_cast<char*>(lock.c_str()));
-        ::execl(tool.c_str(), tool.c_str(), "-q", "-n", "2", "-e", "3000", "-o", output.c_str(),
+        ::execl(tool.c_str(), tool.c_str(), "-q", "-n", "2", "-e", "30", "-o", output.c_str(),
                 static_cast<char*>(nullptr));
         ::_exit(127);
     }
@@ -156,13 +187,14 @@ TEST_F(Scratch, PicturesAreReportedAsTheyAreTaken) {
     char c = 0;
     pollfd p{out[0], POLLIN, 0};
     while (::poll(&p, 1, 120000) == 1 && ::read(out[0], &c, 1) == 1 && c != '\n') first += c;
-    // The second picture needs its whole exposure after the first line: still running.
     EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), 0);
     EXPECT_EQ(first, dir_ + "/p-001.png");
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    const std::string png = Drain(second, pid);
+    std::string rest;
+    while (::read(out[0], &c, 1) == 1) rest += c;
     ::close(out[0]);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(png.rfind("\x89PNG", 0), 0u);
+    EXPECT_EQ(rest, second + "\n");
 }
 
 // A scan over absent addresses takes half a second for each; after the first second the demo

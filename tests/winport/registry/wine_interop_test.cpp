@@ -31,6 +31,44 @@ bool WineInstalled() {
     return std::system("command -v wine > /dev/null 2>&1") == 0;
 }
 
+// Wine only reads the program files of its DLL stores, so a clone shares them.
+bool SharedInClone(const fs::path& relative) {
+    const std::string p = relative.generic_string();
+    for (const char* store :
+         {"drive_c/windows/system32/", "drive_c/windows/syswow64/", "drive_c/windows/winsxs/"})
+        if (p.rfind(store, 0) == 0) return true;
+    return false;
+}
+
+// A copy of the prefix made when the tests were built; false (and nothing left behind) when
+// there is none, and Wine makes the prefix itself.
+bool ClonePrefix(const fs::path& to) {
+#ifdef WINE_PREFIX_TEMPLATE
+    const fs::path from = WINE_PREFIX_TEMPLATE;
+    std::error_code ec;
+    if (!fs::exists(from.string() + ".ready", ec)) return false;
+    fs::create_directories(to, ec);
+    for (auto it = fs::recursive_directory_iterator(from, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        const fs::path relative = it->path().lexically_relative(from);
+        const fs::path target = to / relative;
+        if (it->is_symlink(ec))
+            fs::copy_symlink(it->path(), target, ec);
+        else if (it->is_directory(ec))
+            fs::create_directories(target, ec);
+        else if (SharedInClone(relative))
+            fs::create_hard_link(it->path(), target, ec);
+        else
+            fs::copy_file(it->path(), target, ec);
+    }
+    if (!ec) return true;
+    fs::remove_all(to, ec);
+#else
+    (void)to;
+#endif
+    return false;
+}
+
 class WineInterop : public TempRegistry {
   protected:
     void SetUp() override {
@@ -39,6 +77,7 @@ class WineInterop : public TempRegistry {
             GTEST_SKIP() << "wine is not installed; run `make interop` to install it and run "
                             "this test against Wine's regedit";
         prefix_ = dir / "wine";
+        (void)ClonePrefix(prefix_);  // without a copy, the first regedit makes the prefix
     }
 
     // Runs `wine regedit <args>` in the scratch prefix; true when it exits with 0.
