@@ -132,6 +132,20 @@ class ApiFixture : public ::testing::Test {
     std::vector<int> m_ids;
 };
 
+// A connected chain of two boards on COM11.
+class ErrorTest : public ApiFixture {
+  protected:
+    void SetUp() override {
+        ApiFixture::SetUp();
+        if (IsSkipped()) return;
+        sim = &StartChain(11, kTwoBoards);
+        id = Connect(11, 2);
+        ASSERT_GE(id, 0);
+    }
+    corvane_sim::CorvaneSim* sim = nullptr;
+    int id = -1;
+};
+
 // A buffer filled with a marker, to see that a failed query leaves it alone.
 struct MarkedBuffer {
     std::vector<char> bytes;
