@@ -91,6 +91,10 @@ class CCorvaneController {
     ZR_BOOL FindR210FeaturesByVersion(CCorvaneAxis* board, const char* checksum);
     ZR_BOOL FindR220FeaturesByVersion(CCorvaneAxis* board, const char* checksum);
     ZR_BOOL FindFeaturesByTestingCommands(CCorvaneAxis* board);
+    void ProbeOptionalCommands(CCorvaneAxis* board);
+    void ProbeJoystickAnswer(CCorvaneAxis* board);
+    void ProbeBoardModel(CCorvaneAxis* board);
+    ZR_BOOL FindStatusFormat(CCorvaneAxis* board);
     // Gives axis the parameter set (its stage); a set for the other motor type is refused (16).
     ZR_BOOL ApplyStageParameters(int axis, const StageParameterSet& set);
     ZR_BOOL INI(const char* axes);
@@ -453,10 +457,29 @@ class CCorvaneController {
     void AttachInterface(int interfaceID, bool stripTerminator);
     void SetLocalError(int error) { m_iLocalError = error; }
     void ResetControllerState();
+    void PrepareScan();
+    [[nodiscard]] int ScanChain(int maxSearch);
+    void FinishScan(int scanError);
     void ClearScanTables();
     void EnterPresentBoard(int index);
     StageParameterSet DefaultParameterSet(int index) const;
     ZR_BOOL InitialiseAxis(int axis);
+    // The steps of InitialiseAxis, each FALSE at the first line that fails.
+    ZR_BOOL SendSwitchSetup(int axis);
+    ZR_BOOL SendControlLoop(int axis);
+    ZR_BOOL SendMotionProfile(int axis, int velocity);
+    ZR_BOOL TakeCountingOrigin(int axis);
+    ZR_BOOL SettleAndLeaveLimits(int axis, int velocity);
+    // Sends format with value filled in; FALSE when the line fails.
+    ZR_BOOL SendValue(const char* format, int value);
+    // The caller's index array while GetAxesIndex fills it.
+    struct AxisList {
+        int* indices;
+        int capacity;
+        int found = 0;
+    };
+    ZR_BOOL ListEveryAxis(AxisList& list, const AxisRequirements& need);
+    ZR_BOOL ListAxesNamed(char c, AxisList& list, const AxisRequirements& need);
     ZR_BOOL ProbeAnswered(const char* query, char first, int colonPosition);
     [[nodiscard]] int QueryValue(const char* query, char first, int colonPosition, int* value);
     bool ValidAxis(int axis) const { return axis >= 0 && axis < kMaxCorvaneBoards; }

@@ -58,61 +58,65 @@ ZR_BOOL CCorvaneController::GetAxesIndex(const char* axes, int* indices, int* co
         return false;
     }
     for (int i = 0; i < capacity; ++i) indices[i] = -1;
-    int found = 0;
-    auto store = [&] {
-        if (count) *count = found;
-    };
-
+    AxisList list{indices, capacity};
+    bool resolved = true;
     if (length == 0) {
-        for (int i = 0; i < kMaxCorvaneBoards; ++i) {
-            const CCorvaneAxisData& a = m_AxisData[i];
-            if (a.m_strStageName.empty()) {
-                if (need.allAxesWhenEmpty) indices[found++] = i;
-                continue;
-            }
-            if ((need.referenced && !a.m_bReferenced) || (need.initialised && !a.m_bInitialised)) {
-                m_iLocalError = ZR_CNTR_MOVE_WITHOUT_REF_OR_NO_SERVO;
-                store();
-                return false;
-            }
-            indices[found++] = i;
+        resolved = ListEveryAxis(list, need);
+    } else {
+        for (char c : UpperCase(axes)) {
+            resolved = ListAxesNamed(c, list, need);
+            if (!resolved) break;
         }
-        store();
-        return true;
     }
+    if (count) *count = list.found;
+    return resolved;
+}
 
-    const std::string upper = UpperCase(axes);
-    for (char c : upper) {
-        int last = -1;
-        bool conditionMissing = false;
-        for (int i = 0; i < kMaxCorvaneBoards; ++i) {
-            const CCorvaneAxisData& a = m_AxisData[i];
-            if (a.m_cIdentifier == 0 || a.m_cIdentifier != c) continue;
-            // Two axes can share an identifier only through a fault elsewhere; the caller's
-            // array has room for one entry per character, and never gets more.
-            if (found < capacity) indices[found++] = i;
-            last = i;
-            const bool referenceExempt = need.honourReferenceMode && !a.m_bReferenceModeOn;
-            if (need.referenced && !a.m_bReferenced && !referenceExempt) conditionMissing = true;
-            if (need.initialised && !a.m_bInitialised) conditionMissing = true;
+// An empty axis string: every axis with a stage (with allAxesWhenEmpty, every axis).
+ZR_BOOL CCorvaneController::ListEveryAxis(AxisList& list, const AxisRequirements& need) {
+    for (int i = 0; i < kMaxCorvaneBoards; ++i) {
+        const CCorvaneAxisData& a = m_AxisData[i];
+        if (a.m_strStageName.empty()) {
+            if (need.allAxesWhenEmpty) list.indices[list.found++] = i;
+            continue;
         }
-        if (last < 0) {
-            m_iLocalError = ZR_UNKNOWN_AXIS_IDENTIFIER;
-            store();
-            return false;
-        }
-        if (conditionMissing) {
+        if ((need.referenced && !a.m_bReferenced) || (need.initialised && !a.m_bInitialised)) {
             m_iLocalError = ZR_CNTR_MOVE_WITHOUT_REF_OR_NO_SERVO;
-            store();
             return false;
         }
-        if (need.stage && m_AxisData[last].m_strStageName.empty()) {
-            m_iLocalError = ZR_CNTR_INVALID_STAGE_NAME;
-            store();
-            return false;
-        }
+        list.indices[list.found++] = i;
     }
-    store();
+    return true;
+}
+
+// The axes that carry identifier c; FALSE with the local error set when there is none or one
+// falls short of need.
+ZR_BOOL CCorvaneController::ListAxesNamed(char c, AxisList& list, const AxisRequirements& need) {
+    int last = -1;
+    bool conditionMissing = false;
+    for (int i = 0; i < kMaxCorvaneBoards; ++i) {
+        const CCorvaneAxisData& a = m_AxisData[i];
+        if (a.m_cIdentifier == 0 || a.m_cIdentifier != c) continue;
+        // Two axes can share an identifier only through a fault elsewhere; the caller's
+        // array has room for one entry per character, and never gets more.
+        if (list.found < list.capacity) list.indices[list.found++] = i;
+        last = i;
+        const bool referenceExempt = need.honourReferenceMode && !a.m_bReferenceModeOn;
+        if (need.referenced && !a.m_bReferenced && !referenceExempt) conditionMissing = true;
+        if (need.initialised && !a.m_bInitialised) conditionMissing = true;
+    }
+    if (last < 0) {
+        m_iLocalError = ZR_UNKNOWN_AXIS_IDENTIFIER;
+        return false;
+    }
+    if (conditionMissing) {
+        m_iLocalError = ZR_CNTR_MOVE_WITHOUT_REF_OR_NO_SERVO;
+        return false;
+    }
+    if (need.stage && m_AxisData[last].m_strStageName.empty()) {
+        m_iLocalError = ZR_CNTR_INVALID_STAGE_NAME;
+        return false;
+    }
     return true;
 }
 

@@ -94,6 +94,14 @@ ZR_BOOL CCorvaneController::ProbeAnswered(const char* query, char first, int col
 
 ZR_BOOL CCorvaneController::FindFeaturesByTestingCommands(CCorvaneAxis* board) {
     if (!board) return false;
+    ProbeOptionalCommands(board);
+    ProbeJoystickAnswer(board);
+    ProbeBoardModel(board);
+    return FindStatusFormat(board);
+}
+
+// The optional commands a board answers tell its features one by one.
+void CCorvaneController::ProbeOptionalCommands(CCorvaneAxis* board) {
     struct Probe {
         const char* query;
         char first;
@@ -118,7 +126,10 @@ ZR_BOOL CCorvaneController::FindFeaturesByTestingCommands(CCorvaneAxis* board) {
     }
     if (!board->m_bCanReadJoystickMode)
         (void)m_Device.WriteLine("JF");  // a dead channel fails the next exchange
+}
 
+// The letter a board answers "SJ?" with: 'S', 'J', or none.
+void CCorvaneController::ProbeJoystickAnswer(CCorvaneAxis* board) {
     if (ProbeAnswered("SJ?", 'S', 2)) {
         board->m_cSJAnswer = 'S';
         ZR_LOG_DEBUG("pAxis->m_cSJAnswer = 'S';");
@@ -129,7 +140,10 @@ ZR_BOOL CCorvaneController::FindFeaturesByTestingCommands(CCorvaneAxis* board) {
         board->m_cSJAnswer = 0;
         ZR_LOG_DEBUG("pAxis->m_cSJAnswer = 0;");
     }
+}
 
+// Only a servo board answers "GP"; among those, only the later ones know "WT?".
+void CCorvaneController::ProbeBoardModel(CCorvaneAxis* board) {
     if (ProbeAnswered("GP", 'G', 1)) {
         board->SetR220Values(board->m_cSJAnswer != 0);
         board->m_bR220_240 = ProbeAnswered("WT?", 'W', 2);
@@ -137,7 +151,11 @@ ZR_BOOL CCorvaneController::FindFeaturesByTestingCommands(CCorvaneAxis* board) {
     } else {
         board->SetR210Values();
     }
+}
 
+// The status comes as single characters on most boards; a board that fails that read gets
+// the other format. FALSE when neither read works.
+ZR_BOOL CCorvaneController::FindStatusFormat(CCorvaneAxis* board) {
     m_iLocalError = 0;
     board->m_bSingleChar = true;
     uint8_t status[kMaxStatusBytes];

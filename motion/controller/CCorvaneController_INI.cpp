@@ -53,22 +53,29 @@ ZR_BOOL CCorvaneController::INI(const char* axes) {
 // Every native line of one axis, in order; the first failure ends INI.
 ZR_BOOL CCorvaneController::InitialiseAxis(int b) {
     CCorvaneAxisData& a = m_AxisData[b];
-    const StageParameterSet& p = m_ParameterSet[b];
-    CCorvaneAxis* board = m_Axes.Get(b);
-    const bool hasLimitSwitches = p.Get(StageFields::kMotNoLimitSwitch) == 0;
-    const bool hasReference = p.Get(StageFields::kMotHatRef) == 1;
-    char line[kCorvaneCommandSize];
-    auto send = [&](const char* format, int value) {
-        std::snprintf(line, sizeof line, format, value);
-        return SendCommand(line) == 0;
-    };
-
     a.iAktHomePosition = 0;
     a.iCorvaneHomePosition = 0;
     a.m_bTargetValid = false;
     m_iRefResult[b] = 0;
     (void)m_Axes.Select(b);  // a failed selection fails the next exchange
 
+    const int velocity = ToCounts(b, m_ParameterSet[b].Get(StageFields::kMotCurrentVel73));
+    return SendSwitchSetup(b) && SendControlLoop(b) && SendMotionProfile(b, velocity) &&
+           TakeCountingOrigin(b) && SettleAndLeaveLimits(b, velocity);
+}
+
+ZR_BOOL CCorvaneController::SendValue(const char* format, int value) {
+    char line[kCorvaneCommandSize];
+    std::snprintf(line, sizeof line, format, value);
+    return SendCommand(line) == 0;
+}
+
+// Joystick off, limit switches on or off and their polarity, the brake.
+ZR_BOOL CCorvaneController::SendSwitchSetup(int b) {
+    const StageParameterSet& p = m_ParameterSet[b];
+    CCorvaneAxis* board = m_Axes.Get(b);
+    const bool hasLimitSwitches = p.Get(StageFields::kMotNoLimitSwitch) == 0;
+    const bool hasReference = p.Get(StageFields::kMotHatRef) == 1;
     if (board->m_bHasJoystickPort) {
         if (SendCommand("JF") != 0) return false;
         board->m_bJoystickActive = false;
@@ -86,40 +93,57 @@ ZR_BOOL CCorvaneController::InitialiseAxis(int b) {
             board->m_ucLimitPolarity = board->m_ucPosLimitMask | board->m_ucNegLimitMask;
         }
     }
-    if (SendCommand(a.m_iBrakeEngaged ? "BN" : "BF") != 0) return false;
+    return SendCommand(m_AxisData[b].m_iBrakeEngaged ? "BN" : "BF") == 0;
+}
 
-    if (!board->m_bStepper) {
-        uint8_t status[kMaxStatusBytes];
-        if (!send("DP%d", p.Get(StageFields::kMotP)) || !send("DI%d", p.Get(StageFields::kMotI)) ||
-            !ReadCorvaneStatus(status) || !send("DD%d", p.Get(StageFields::kMotD)) ||
-            !send("SM%d", ToCounts(b, p.Get(StageFields::kMotMaxPosError))) ||
-            !send("DL%d", p.Get(StageFields::kMotILim)))
-            return false;
-    } else {
-        if (!send("DC%d", p.Get(StageFields::kMotStepperDc)) ||
-            !send("HC%d", p.Get(StageFields::kMotStepperHc)) ||
-            !send("HT%d", p.Get(StageFields::kMotStepperHt)))
-            return false;
-    }
+// The servo loop's gains and limits, or the stepper's currents.
+ZR_BOOL CCorvaneController::SendControlLoop(int b) {
+    const StageParameterSet& p = m_ParameterSet[b];
+    if (m_Axes.Get(b)->m_bStepper)
+        return SendValue("DC%d", p.Get(StageFields::kMotStepperDc)) &&
+               SendValue("HC%d", p.Get(StageFields::kMotStepperHc)) &&
+               SendValue("HT%d", p.Get(StageFields::kMotStepperHt));
+    uint8_t status[kMaxStatusBytes];
+    return SendValue("DP%d", p.Get(StageFields::kMotP)) &&
+           SendValue("DI%d", p.Get(StageFields::kMotI)) && ReadCorvaneStatus(status) &&
+           SendValue("DD%d", p.Get(StageFields::kMotD)) &&
+           SendValue("SM%d", ToCounts(b, p.Get(StageFields::kMotMaxPosError))) &&
+           SendValue("DL%d", p.Get(StageFields::kMotILim));
+}
 
+// Motor on, velocity and acceleration.
+ZR_BOOL CCorvaneController::SendMotionProfile(int b, int velocity) {
     if (SendCommand("MN") != 0) return false;
-    a.m_iServoState = 1;
-    const int velocity = ToCounts(b, p.Get(StageFields::kMotCurrentVel73));
-    if (!send("SV%d", velocity)) return false;
-    if (SendCommand(MakeAccelerationCommand(ToCounts(b, p.Get(StageFields::kMotCurrAccel11)))) != 0)
-        return false;
+    m_AxisData[b].m_iServoState = 1;
+    if (!SendValue("SV%d", velocity)) return false;
+    const int acceleration = ToCounts(b, m_ParameterSet[b].Get(StageFields::kMotCurrAccel11));
+    return SendCommand(MakeAccelerationCommand(acceleration)) == 0;
+}
 
-    if (p.Get(StageFields::kMotRadial) == 1 && !hasReference) {
-        // a rotary stage without reference switch counts from where it stands
-        a.m_bReferenced = true;
-        int position = 0;
-        if (QueryValue("TP", 'P', 1, &position) != 0) return false;
-        a.iAktHomePosition = p.Get(StageFields::kMotInvert) * position;
-    } else {
+// A rotary stage without reference switch counts from where it stands; any other axis waits
+// for its reference.
+ZR_BOOL CCorvaneController::TakeCountingOrigin(int b) {
+    CCorvaneAxisData& a = m_AxisData[b];
+    const StageParameterSet& p = m_ParameterSet[b];
+    if (p.Get(StageFields::kMotRadial) != 1 || p.Get(StageFields::kMotHatRef) == 1) {
         a.m_bReferenced = false;
+        return true;
     }
+    a.m_bReferenced = true;
+    int position = 0;
+    if (QueryValue("TP", 'P', 1, &position) != 0) return false;
+    a.iAktHomePosition = p.Get(StageFields::kMotInvert) * position;
+    return true;
+}
 
-    if (!board->m_bStepper) {
+// Settles a servo after the abort, leaves an active limit switch (then the velocity again) and
+// marks the axis initialised; while a macro is recorded only the lines are kept.
+ZR_BOOL CCorvaneController::SettleAndLeaveLimits(int b, int velocity) {
+    CCorvaneAxisData& a = m_AxisData[b];
+    const StageParameterSet& p = m_ParameterSet[b];
+    const bool hasLimitSwitches = p.Get(StageFields::kMotNoLimitSwitch) == 0;
+    const bool hasReference = p.Get(StageFields::kMotHatRef) == 1;
+    if (!m_Axes.Get(b)->m_bStepper) {
         if (SendCommand("AB1") != 0) return false;
         winport::SleepMs(kSettleAfterAbortMs);
     }
@@ -128,7 +152,7 @@ ZR_BOOL CCorvaneController::InitialiseAxis(int b) {
     if (!m_iMacroRecording) {
         if (hasLimitSwitches) {
             if (!MoveOutOfLimitCondition(b, nullptr, nullptr)) return false;
-            if (!send("SV%d", velocity)) return false;
+            if (!SendValue("SV%d", velocity)) return false;
         }
         a.m_bInitialised = true;
     }

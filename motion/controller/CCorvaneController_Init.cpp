@@ -22,7 +22,13 @@ void CCorvaneController::Init() {
     const int maxSearch = m_iMaxNumberOfAxesForControllerSearch;
     ZR_LOG_DEBUG("CCorvaneController::Init() m_iMaxNumberOfAxesForControllerSearch = %d",
                  maxSearch);
+    PrepareScan();
+    const int scanError = ScanChain(maxSearch);
+    FinishScan(scanError);
+}
 
+// Fresh state and tables, and the channel set up for the scan's short time-out.
+void CCorvaneController::PrepareScan() {
     m_heventWaitForReferenceThreadStart = std::make_unique<winport::Event>(true, false);
     m_bAsyncReadActive = false;
 
@@ -38,9 +44,12 @@ void CCorvaneController::Init() {
     m_iControllerError = 0;
     (void)m_Device.SetTimeout(kCorvaneScanTimeoutMs);  // a dead channel fails the next exchange
     ClearScanTables();
+}
 
-    // A board that answered "TB" but failed detection or its status read makes the connection
-    // fail, even when a board further down the chain clears the local error again.
+// Probes the first maxSearch addresses and enters the boards found. Returns the error of the
+// first board that answered "TB" but failed detection or its status read: it makes the
+// connection fail, even when a board further down the chain clears the local error again.
+int CCorvaneController::ScanChain(int maxSearch) {
     int scanError = 0;
     ScanProgress progress(maxSearch < kMaxCorvaneBoards ? maxSearch : kMaxCorvaneBoards);
     for (int i = 0; i < kMaxCorvaneBoards; ++i) {
@@ -61,7 +70,11 @@ void CCorvaneController::Init() {
         if (present) EnterPresentBoard(i);
         m_heventTerminateReferencemove[i] = std::make_unique<winport::Event>(true, false);
     }
+    return scanError;
+}
 
+// The normal time-out again, the scan's verdict, and the stage folders for a chain found.
+void CCorvaneController::FinishScan(int scanError) {
     m_szIOChannelNames[m_iNrIOChannels] = '\0';
     m_bInitialised = true;
     (void)m_Device.SetTimeout(kCorvaneTimeoutMs);  // a dead channel fails the next exchange

@@ -20,6 +20,7 @@
 #include "ZR_Corvane_TAL.h"
 #include "simulators/corvane/CorvaneSim.h"
 #include "simulators/corvane/SimConfig.h"
+#include "winport/Clock.h"
 
 using namespace std::chrono_literals;
 
@@ -86,6 +87,9 @@ struct SilentPort {
 };
 
 class ApiFixture : public ::testing::Test {
+  public:
+    static constexpr uint32_t kTimeScale = 20;
+
   protected:
     void TearDown() override {
         for (int id : m_ids) Corvane_CloseConnection(id);
@@ -118,10 +122,28 @@ class ApiFixture : public ::testing::Test {
         m_ids.erase(std::remove(m_ids.begin(), m_ids.end(), id), m_ids.end());
     }
 
+    // The library's waits and the simulated boards on a faster clock; first in, last out, so
+    // that it spans the chains and the connections. A test through the shared library keeps
+    // that library's own clock, the system's: there only the boards run faster.
+    winport::ScopedScaledClock fasterClock_{kTimeScale};
     std::map<int, std::unique_ptr<corvane_sim::CorvaneSim>> sims;
 
   private:
     std::vector<int> m_ids;
+};
+
+// A connected chain of two boards on COM11.
+class ErrorTest : public ApiFixture {
+  protected:
+    void SetUp() override {
+        ApiFixture::SetUp();
+        if (IsSkipped()) return;
+        sim = &StartChain(11, kTwoBoards);
+        id = Connect(11, 2);
+        ASSERT_GE(id, 0);
+    }
+    corvane_sim::CorvaneSim* sim = nullptr;
+    int id = -1;
 };
 
 // A buffer filled with a marker, to see that a failed query leaves it alone.

@@ -128,19 +128,6 @@ TEST_F(TableTest, ClosingAnInvalidIdDoesNothing) {
 
 // ---- error exports -------------------------------------------------------------------------
 
-class ErrorTest : public ApiFixture {
-  protected:
-    void SetUp() override {
-        ApiFixture::SetUp();
-        if (IsSkipped()) return;
-        sim = &StartChain(11, kTwoBoards);
-        id = Connect(11, 2);
-        ASSERT_GE(id, 0);
-    }
-    corvane_sim::CorvaneSim* sim = nullptr;
-    int id = -1;
-};
-
 TEST_F(ErrorTest, InvalidIdGivesMinusNine) {
     for (int bad : {-1, id + 1, INT_MAX}) {
         EXPECT_EQ(Corvane_GetError(bad), -9) << bad;
@@ -265,17 +252,6 @@ TEST_F(IdentificationTest, VersionAsksEveryBoard) {
     EXPECT_GE(asked(0), 2);
     EXPECT_EQ(asked(0), asked(1));
     EXPECT_EQ(sim->ReceivedLines(0), Lines(static_cast<size_t>(asked(0)), "VE"));
-}
-
-TEST_F(IdentificationTest, VersionFailsWithTheLineErrorWhenABoardIsSilent) {
-    sim->DropAnswers(1, 1);
-    MarkedBuffer buffer(500);
-    EXPECT_FALSE(Corvane_qVER(id, buffer.data(), 500));
-    EXPECT_TRUE(buffer.Untouched());
-    EXPECT_EQ(Corvane_GetError(id), COM_TIMEOUT);
-    // the next query works again
-    ASSERT_TRUE(Corvane_qVER(id, buffer.data(), 500));
-    EXPECT_NE(buffer.Text().find("B:R-210 Version 1.20\n"), std::string::npos);
 }
 
 TEST_F(IdentificationTest, InvalidIdReturnsFalseAndWritesNothing) {

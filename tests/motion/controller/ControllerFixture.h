@@ -16,6 +16,7 @@
 #include "simulators/corvane/CorvaneSim.h"
 #include "simulators/corvane/SimConfig.h"
 #include "tests/motion/controller/TransportProbe.h"
+#include "winport/Clock.h"
 
 using namespace std::chrono_literals;
 
@@ -100,6 +101,7 @@ struct StageRecipe {
 class ControllerFixture : public ::testing::Test {
   public:
     static constexpr int kCom = 7;
+    static constexpr uint32_t kTimeScale = 20;
 
   protected:
     // The controller writes lines (the select bytes, "xx", "EF") and then clears the interface;
@@ -151,6 +153,9 @@ class ControllerFixture : public ::testing::Test {
 
     std::vector<std::string> Lines(int address) const { return sim->ReceivedLines(address); }
 
+    // The library's waits and the simulated boards on a faster clock; first in, last out, so
+    // that it spans the chain and the controller.
+    winport::ScopedScaledClock fasterClock_{kTimeScale};
     std::unique_ptr<corvane_sim::CorvaneSim> sim;
     std::unique_ptr<TestController> controller;
 };

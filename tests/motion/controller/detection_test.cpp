@@ -8,9 +8,9 @@
 namespace {
 
 // The scan's 500 ms time-outs pass on a faster clock: the simulator vouches for every probe that
-// no board answers.
+// no board answers. Nothing moves here, so the clock may run much faster than the fixture's.
 class DetectionTest : public ControllerFixture {
-    winport::ScopedScaledClock fasterClock_{20};
+    winport::ScopedScaledClock fasterClock_{100};
 };
 
 // An R-220 whose firmware is unknown by its checksum, so its features are found by probing.

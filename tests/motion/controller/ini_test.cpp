@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tests/motion/controller/ControllerFixture.h"
+#include "winport/Clock.h"
 
 namespace {
 
@@ -167,6 +168,9 @@ TEST_F(IniTest, FailingLineStopsTheRemainingAxes) {
 }
 
 TEST_F(IniTest, AxisStandingInItsPositiveLimitSwitch) {
+    // The library stops the way out when its poll sees the switch let go; the stretch the
+    // carriage travels meanwhile grows with the clock's speed.
+    winport::ScopedScaledClock slower(4);
     sim->PlaceCarriage(0, 9500);
     ASSERT_TRUE(sim->Snapshot(0).posLimit);
     Apply(0, StageRecipe());
@@ -188,6 +192,8 @@ TEST_F(IniTest, AxisStandingInItsPositiveLimitSwitch) {
 }
 
 TEST_F(IniTest, R210StandingInItsNegativeLimitSwitch) {
+    // A fast way out (16000 counts per second) and little room to stop in: the system's clock.
+    winport::ScopedScaledClock realTime(1);
     sim->PlaceCarriage(2, -96000);
     ASSERT_TRUE(sim->Snapshot(2).negLimit == false);  // active low: the line drops
     StageRecipe s = Stepper();

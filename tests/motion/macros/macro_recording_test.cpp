@@ -9,10 +9,8 @@
 namespace macrotest {
 namespace {
 
-// Store waits and the answers that never come on a faster clock.
+// Store waits and the answers that never come run on the fixture's faster clock.
 class MacroRecordingTest : public MacroFixture {
-    winport::ScopedScaledClock fasterClock_{10};
-
   protected:
     void SetUp() override {
         MacroFixture::SetUp();

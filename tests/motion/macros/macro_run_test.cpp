@@ -10,10 +10,8 @@
 namespace macrotest {
 namespace {
 
-// Store waits and the answers that never come on a faster clock.
-class MacroRunTest : public MacroFixture {
-    winport::ScopedScaledClock fasterClock_{10};
-};
+// Store waits and the answers that never come run on the fixture's faster clock.
+class MacroRunTest : public MacroFixture {};
 
 TEST_F(MacroRunTest, StoredMacroReadsBackAsTalLines) {
     Ready(0, 100);
@@ -171,8 +169,6 @@ TEST_F(MacroRunTest, ListingNamesTheMacrosOfEveryBoardAndDeletes) {
 }
 
 class FullMacroMemoryTest : public MacroFixture {
-    winport::ScopedScaledClock fasterClock_{10};
-
   protected:
     void SetUp() override {
         Start(

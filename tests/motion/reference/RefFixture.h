@@ -15,6 +15,7 @@
 #include "ZR_Corvane_TAL.h"
 #include "motion/api/CCorvaneCollection.h"
 #include "tests/motion/controller/ControllerFixture.h"
+#include "winport/Clock.h"
 
 namespace reftest {
 
@@ -79,6 +80,7 @@ inline std::string ServoBoard(int address, long position, long reference = 0) {
 class RefFixture : public ::testing::Test {
   public:
     static constexpr int kCom = 31;
+    static constexpr uint32_t kTimeScale = 20;
 
   protected:
     void SetUp() override {
@@ -150,6 +152,9 @@ class RefFixture : public ::testing::Test {
     std::vector<std::string> Lines(int address) const { return sim->ReceivedLines(address); }
     std::string Shown(int address) const { return JoinLines(Lines(address)); }
 
+    // The library's waits and the simulated boards on a faster clock; first in, last out, so
+    // that it spans the chain and the controller.
+    winport::ScopedScaledClock fasterClock_{kTimeScale};
     std::unique_ptr<corvane_sim::CorvaneSim> sim;
     RefController* controller = nullptr;  // owned by the controller table, or by owned
     std::unique_ptr<RefController> owned;

@@ -1,6 +1,7 @@
 // MPL and MNL through the exported functions: into the limit switch, out of it at a tenth of the
 // velocity, the new home there; skipped axes.
 #include "tests/motion/reference/RefFixture.h"
+#include "winport/Clock.h"
 
 namespace reftest {
 namespace {
@@ -25,6 +26,10 @@ const LimitCase kLimitCases[] = {
 };
 
 TEST_F(LimitReferenceTest, IntoTheSwitchAndBackOut) {
+    // The library stops the way out when its poll sees the switch let go; the stretch the
+    // carriage travels meanwhile grows with the clock's speed, so this one runs only three
+    // times as fast.
+    winport::ScopedScaledClock slower(3);
     for (const LimitCase& c : kLimitCases) {
         SCOPED_TRACE(c.name);
         RefStage stage;

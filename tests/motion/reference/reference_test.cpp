@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "tests/motion/reference/RefFixture.h"
+#include "winport/Clock.h"
 
 namespace reftest {
 namespace {
@@ -228,13 +229,17 @@ TEST_F(ReferenceTest, ClosingDuringAReferenceMoveEndsTheThread) {
 // The first procedure needs more than 3 s to get under way: the start gives up, tells the
 // procedure to stop, and the thread winds up its list on its own.
 TEST_F(ReferenceTest, AStartThatTimesOut) {
+    // The library waits at least two real seconds for another thread, however fast its clock
+    // runs; on a clock three times faster those are 6 s of it. Each answer comes a real second
+    // late (within the line's time-out), so the thread does not start within that wait either.
+    winport::ScopedScaledClock slower(3);
     RefStage stage;
     stage.refVelocity = 10;
     Connect(ServoBoard(0, 2000), {stage});
-    sim->SetAnswerDelay(0, 1300ms);
-    const auto start = std::chrono::steady_clock::now();
+    sim->SetAnswerDelay(0, 3000ms);
+    const auto start = winport::SteadyClock::now();
     EXPECT_FALSE(Corvane_REF(id, "A"));
-    EXPECT_GE(std::chrono::steady_clock::now() - start, 2900ms);
+    EXPECT_GE(winport::SteadyClock::now() - start, 2900ms);
     EXPECT_EQ(controller->LocalError(), 0) << "no error number for the time-out";
     EXPECT_TRUE(Referencing());
     sim->SetAnswerDelay(0, 0ms);

@@ -1,14 +1,17 @@
 // Corvane_InterfaceSetupDlg, driven in its dialog without a user: the controller table, the scan
 // of the chosen port's chain, the saved choice, and the IDs a failed attempt must not use up.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ZR_Corvane_TAL.h"
@@ -17,6 +20,8 @@
 #include "motion/ui/InterfaceWithDialog.h"
 #include "simulators/corvane/CorvaneSim.h"
 #include "simulators/corvane/SimConfig.h"
+#include "winport/Clock.h"
+#include "winport/LineTraffic.h"
 
 namespace {
 
@@ -29,6 +34,49 @@ constexpr int kSimPort = 3;
 bool Contains(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
+
+// A port where no board answers: its far end takes in every byte and vouches that it never sends
+// one, so that the scan's waits for an answer end on the test's faster clock.
+class SilentLine {
+  public:
+    SilentLine() {
+        char name[128] = {};
+        if (::openpty(&master_, &slave_, name, nullptr, nullptr) != 0) return;
+        path_ = name;
+        line_ = winport::CreateLineTraffic(path_);
+        line_->AttachPeer([](uint64_t) { return false; });
+        reader_ = std::thread([this] { TakeIn(); });
+    }
+    ~SilentLine() {
+        stop_ = true;
+        if (reader_.joinable()) reader_.join();
+        if (line_) line_->DetachPeer();
+        if (slave_ >= 0) ::close(slave_);
+        if (master_ >= 0) ::close(master_);
+    }
+    SilentLine(const SilentLine&) = delete;
+    SilentLine& operator=(const SilentLine&) = delete;
+
+    const std::string& path() const { return path_; }
+
+  private:
+    void TakeIn() {
+        while (!stop_) {
+            pollfd p{master_, POLLIN, 0};
+            if (::poll(&p, 1, 10) != 1) continue;
+            char buffer[256];
+            const ssize_t n = ::read(master_, buffer, sizeof buffer);
+            if (n > 0) line_->PeerRead(static_cast<size_t>(n));
+        }
+    }
+
+    int master_ = -1;
+    int slave_ = -1;
+    std::string path_;
+    std::shared_ptr<winport::LineTraffic> line_;
+    std::atomic<bool> stop_{false};
+    std::thread reader_;
+};
 
 class SetupExportTest : public DialogMachine {
   protected:
@@ -67,6 +115,8 @@ class SetupExportTest : public DialogMachine {
         return id;
     }
 
+    // The library's waits and the simulated chain on a faster clock; first in, last out.
+    winport::ScopedScaledClock fasterClock_{20};
     std::unique_ptr<corvane_sim::CorvaneSim> sim_;
     std::vector<int> ids_;
 };
@@ -165,14 +215,13 @@ TEST_F(SetupExportTest, FailedAttemptsGiveMinusOneAndUseUpNoId) {
     EXPECT_EQ(Saved(kKey).rs232.port, kSimPort);
 
     // A port where no board answers.
-    int master = -1, slave = -1;
-    char name[128] = {};
-    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
-    AddPort(8, name);
-    ChooseAndConfirm("COM8");
-    EXPECT_EQ(Connect(kKey), -1);
-    close(slave);
-    close(master);
+    {
+        SilentLine silent;
+        ASSERT_FALSE(silent.path().empty());
+        AddPort(8, silent.path());
+        ChooseAndConfirm("COM8");
+        EXPECT_EQ(Connect(kKey), -1);
+    }
 
     // A port that does not open.
     AddPort(9, (root_ / "dev/missing").string());

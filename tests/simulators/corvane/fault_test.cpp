@@ -104,6 +104,19 @@ TEST_F(CorvaneSimFaultTest, TranscriptKeepsEveryByteWithItsTime) {
     EXPECT_FALSE(sim->WaitForLine(1, "MN,MA2500", 50ms));
 }
 
+// The client's wait for bytes ends early only when the chain vouches that nothing can come
+// within it: an answer due inside the wait is waited for, one due after it is not.
+TEST_F(CorvaneSimFaultTest, AWaitEndsEarlyOnlyWhenNothingIsDueWithinIt) {
+    StartChain(kChain);
+    client->Select(0);
+    sim->SetAnswerDelay(0, 300ms);
+    client->Send("TB");
+    EXPECT_EQ(client->ReadRawFor(5s), "B:0\r\n\x03");
+    client->Send("TB");
+    EXPECT_EQ(client->ReadRawFor(100ms), "");
+    EXPECT_EQ(client->ReadAnswer(), "B:0");
+}
+
 TEST_F(CorvaneSimFaultTest, PacingToTheBaudRate) {
     StartChain(kChain);
     client->Select(0);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "tests/simulators/corvane/SimFixture.h"
+#include "winport/Clock.h"
 
 namespace {
 
@@ -47,6 +48,9 @@ TEST_F(CorvaneSimMotionTest, WaitForStopHoldsTheLine) {
 }
 
 TEST_F(CorvaneSimMotionTest, StopDeceleratesAndAbortStopsAtOnce) {
+    // Four times faster: the stop still reaches the board with 5000 counts, a quarter of a real
+    // second, to spare.
+    winport::ScopedScaledClock faster(4);
     StartChain(kFastServo);
     client->Select(0);
     client->Send("MN,SV5000,SA20000,MA8000");
@@ -240,6 +244,9 @@ TEST_F(CorvaneSimMotionTest, RunningIntoTheEndWithLimitsOffGivesAMotionError) {
 
 // The complete reference run from inside the positive limit, as a controller drives it.
 TEST_F(CorvaneSimMotionTest, ReferenceRunFromInsideTheLimit) {
+    // Four times faster: stopping late on the way out only leaves the carriage further from the
+    // switch, still right of the reference.
+    winport::ScopedScaledClock faster(4);
     StartChain(std::string(kFastServo) + "position = 9500\nreference = -1234\n");
     client->Select(0);
     client->Send("LN,LH,MN,SV40000,SA800000,AB1");
@@ -303,6 +310,8 @@ TEST_F(CorvaneSimMotionTest, LimitReferenceRunOnAStepper) {
 }
 
 TEST_F(CorvaneSimMotionTest, SingleStatusByteIsAnsweredWhileWaitHoldsTheLine) {
+    // Three times faster: the move still lasts a quarter of a real second for the status byte.
+    winport::ScopedScaledClock faster(3);
     StartChain(kFastServo);
     client->Select(0);
     SendTaken(0, "MN,SV4000,MR3000,WS,TP");
