@@ -20,7 +20,7 @@ def library_text(name: str) -> str:
 def reference(proxy) -> None:
     proxy.Reference()
     wait_state(proxy, ON)
-    assert proxy.Referenced
+    assert proxy.Referenced, f"{proxy.name()} not referenced: {proxy.status()}"
 
 
 @pytest.fixture(scope="module")
