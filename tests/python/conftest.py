@@ -22,6 +22,8 @@ BIN_DIR = pathlib.Path(os.environ.get("ZRLMV_TEST_BIN", SOURCE_DIR / "build" / "
 STAGE_DATABASE = pathlib.Path(os.environ.get("ZRLMV_TEST_STAGES",
                                              BIN_DIR.parent / "stages" / "zrstages2.dat"))
 SIM_COM = 7
+# corvane-sim's moves run this many times faster; the library in this process keeps real time.
+SIM_TIME_SCALE = "20"
 SCRATCH = pathlib.Path(tempfile.mkdtemp(prefix="zrlmv-test-"))
 os.environ["WINPORT_REGISTRY_DIR"] = str(SCRATCH / "registry")
 (SCRATCH / "registry").mkdir()
@@ -62,6 +64,7 @@ def corvane_sim():
              str(stages))
     port_file = SCRATCH / "corvane-sim.port"
     env = {k: v for k, v in os.environ.items() if k != "LD_PRELOAD"}
+    env["CORVANE_SIM_TIME_SCALE"] = SIM_TIME_SCALE
     sim = subprocess.Popen([str(BIN_DIR / "corvane-sim"), "--com", str(SIM_COM), "--config",
                             str(SOURCE_DIR / "data" / "stages" / "corvane-sim-stages.conf"),
                             "--port-file", str(port_file)],

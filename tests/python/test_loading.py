@@ -71,8 +71,14 @@ def test_pip_install_offline_into_a_venv(camera_installed):
     venv = SCRATCH / "venv"
     python = os.environ["ZRLMV_PYTHON"]
     plain = {"LD_PRELOAD": None, "PIP_NO_INDEX": "1", "PIP_DISABLE_PIP_VERSION_CHECK": "1"}
-    subprocess.run([python, "-m", "venv", "--system-site-packages", str(venv)], check=True,
-                   env={k: v for k, v in os.environ.items() if k != "LD_PRELOAD"}, timeout=300)
+    plain_env = {k: v for k, v in os.environ.items() if k != "LD_PRELOAD"}
+    # The system's pip, seen through the system site packages, installs into the venv as well
+    # as a copy of its own would, and spares setting that copy up (seconds).
+    system_pip = subprocess.run([python, "-c", "import pip"], env=plain_env,
+                                timeout=300).returncode == 0
+    subprocess.run([python, "-m", "venv", "--system-site-packages", str(venv)]
+                   + (["--without-pip"] if system_pip else []),
+                   check=True, env=plain_env, timeout=300)
     # setuptools writes build/ and *.egg-info beside the sources: build from a copy
     source = SCRATCH / "python-source"
     shutil.copytree(SOURCE_DIR / "python", source, ignore=shutil.ignore_patterns("__pycache__"))
