@@ -75,22 +75,6 @@ def test_settings_round_trip(board):
     assert board.image_size() == (4 * 32, 480)
 
 
-def test_board_out_of_range_raises(camera_installed):
-    with pytest.raises(LmvError) as caught:
-        Board(10).open()
-    assert caught.value.code == -3
-
-
-def test_no_camera_is_a_warning_and_a_value(camera_installed, monkeypatch):
-    monkeypatch.setenv("LMVSIM_NO_CAMERA_1", "1")
-    monkeypatch.setenv("LMVSIM_BOARDS", "2")
-    with warnings.catch_warnings(record=True) as caught:
-        warnings.simplefilter("always")
-        with Board(1) as b:
-            assert b.init_result == camera.NO_CAMERA
-    assert any(issubclass(w.category, camera.LmvWarning) for w in caught)
-
-
 def test_threads_share_boards_under_the_lock(board):
     errors = []
 
@@ -107,3 +91,19 @@ def test_threads_share_boards_under_the_lock(board):
     for t in threads:
         t.join(timeout=60)
     assert not errors
+
+
+def test_board_out_of_range_raises(camera_installed):
+    with pytest.raises(LmvError) as caught:
+        Board(10).open()
+    assert caught.value.code == -3
+
+
+def test_no_camera_is_a_warning_and_a_value(camera_installed, monkeypatch):
+    monkeypatch.setenv("LMVSIM_NO_CAMERA_1", "1")
+    monkeypatch.setenv("LMVSIM_BOARDS", "2")
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        with Board(1) as b:
+            assert b.init_result == camera.NO_CAMERA
+    assert any(issubclass(w.category, camera.LmvWarning) for w in caught)
