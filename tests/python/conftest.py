@@ -192,3 +192,65 @@ def boards_closed_for_their_own_use(request):
 def board(shared_board):
     """Board 0 as just opened."""
     return shared_board.get()
+
+
+@pytest.fixture
+def running(board):
+    """Board 0 with the whole sensor at 10 ms, the camera running continuously."""
+    from zrlmv.camera import CocSettings
+    board.set_coc(board.test_coc(CocSettings(times="0,10,-1,-1"))[1])
+    board.run_coc(0)
+    yield board
+    board.stop_coc(0)
+
+
+def first_picture(read, attempts=100):
+    for _ in range(attempts):  # each read waits at most the image time
+        picture = read()
+        if picture is not None:
+            return picture
+    raise AssertionError("no picture")
+
+
+def raises_code(code, call, *args, **kwargs):
+    from zrlmv.camera import LmvError
+    with pytest.raises(LmvError) as caught:
+        call(*args, **kwargs)
+    assert caught.value.code == code, str(caught.value)
+    return caught.value
+
+
+@pytest.fixture
+def ready(controller):
+    """Axes A (LT-50-DC) and B (LT-100-STEP) with stages, initialised, declared at 0, servo on."""
+    controller.cst({"A": "LT-50-DC", "B": "LT-100-STEP"})
+    controller.ini("AB")
+    controller.ron({"A": False, "B": False})
+    controller.pos({"A": 0.0, "B": 0.0})
+    controller.svo({"A": True, "B": True})
+    return controller
+
+
+def raises_number(number, call, *args, **kwargs):
+    from zrlmv import motion
+    with pytest.raises(motion.CorvaneError) as caught:
+        call(*args, **kwargs)
+    assert caught.value.number == number, str(caught.value)
+    assert caught.value.text == motion.translate_error(number)
+    return caught.value
+
+
+def run_example(name, *args, cwd=None):
+    """One of the examples in examples/python, as a program of its own."""
+    env = dict(os.environ, PYTHONPATH=str(SOURCE_DIR / "python"))
+    return subprocess.run([sys.executable, str(SOURCE_DIR / "examples" / "python" / name), *args],
+                          env=env, cwd=cwd, capture_output=True, text=True, timeout=300)
+
+
+def run_python(code: str, env_changes: dict, python: str = sys.executable, cwd=None):
+    """code run by a fresh interpreter; env_changes set in its environment (None: removed)."""
+    env = dict(os.environ)
+    env.update(env_changes)
+    env = {k: v for k, v in env.items() if v is not None}
+    return subprocess.run([python, "-c", code], env=env, capture_output=True, text=True,
+                          timeout=300, cwd=cwd)

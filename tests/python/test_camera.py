@@ -1,13 +1,12 @@
 """Board against the simulated camera board (lmvpci) through the driver seam."""
 
 import threading
-import warnings
 
 import numpy as np
 import pytest
 
 from zrlmv import camera
-from zrlmv.camera import Board, CocSettings, LmvError
+from zrlmv.camera import CocSettings, LmvError
 
 
 def test_grab_is_a_12_bit_picture(board):
@@ -91,19 +90,3 @@ def test_threads_share_boards_under_the_lock(board):
     for t in threads:
         t.join(timeout=60)
     assert not errors
-
-
-def test_board_out_of_range_raises(camera_installed):
-    with pytest.raises(LmvError) as caught:
-        Board(10).open()
-    assert caught.value.code == -3
-
-
-def test_no_camera_is_a_warning_and_a_value(camera_installed, monkeypatch):
-    monkeypatch.setenv("LMVSIM_NO_CAMERA_1", "1")
-    monkeypatch.setenv("LMVSIM_BOARDS", "2")
-    with warnings.catch_warnings(record=True) as caught:
-        warnings.simplefilter("always")
-        with Board(1) as b:
-            assert b.init_result == camera.NO_CAMERA
-    assert any(issubclass(w.category, camera.LmvWarning) for w in caught)
