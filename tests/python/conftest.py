@@ -102,7 +102,8 @@ class SharedBoard:
     first pictures), so between tests only what a test may have changed is put back: the camera
     stopped and its buffer emptied, events and device buffers let go, the settings of the
     opening. When a test loaded a table that cannot be read back, changed the board's tables,
-    or released the board itself (through a Board of its own), the board is opened again.
+    or released the board itself (through a Board of its own), the board is opened again. The
+    time limits are the library's and outlast an opening, as they always did.
     """
 
     open_boards: list = []  # of every file: a test that opens boards itself finds them closed

@@ -5,6 +5,7 @@ import threading
 import numpy as np
 import pytest
 
+from conftest import raises_code
 from zrlmv import camera
 from zrlmv.camera import CocSettings, LmvError
 
@@ -90,3 +91,14 @@ def test_threads_share_boards_under_the_lock(board):
     for t in threads:
         t.join(timeout=60)
     assert not errors
+
+
+# Last in this file: what it loads cannot be read back, so the board is opened again after it.
+def test_user_table_needs_its_end_word(board):
+    # the library looks for the end word past the array's end: refused before the call
+    with pytest.raises(ValueError, match="end word"):
+        board.load_user_coc(np.zeros(16, dtype=np.uint16))
+    too_long = np.zeros(230001, dtype=np.uint16)
+    too_long[-1] = 0x0F00
+    raises_code(-21, board.load_user_coc, too_long)
+    board.load_user_aoi(64, 32)

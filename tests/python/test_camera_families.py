@@ -165,3 +165,10 @@ def test_library_wide_switches(tmp_path):
     raises_code(-29, camera.enable_message_log, 1, str(tmp_path / "no" / "such" / "dir.log"))
     assert camera.enable_error_messages(False) == 0
     assert camera.palette() is None
+
+
+# Last in this file: it reaches for the dialog module, after which the board is opened again.
+def test_camera_dialog_needs_its_module(board):
+    raises_code(-13, board.lock_camera_dialog, True)
+    raises_code(-13, board.read_registry_values)
+    raises_code(-13, board.write_registry_values)

@@ -1,6 +1,6 @@
-"""Tables loaded into the camera library and settings found from pictures: output, colour and
-user tables, automatic levels, and the camera dialog's module. Each test gets board 0 opened
-afresh, since what these load cannot be read back."""
+"""Tables loaded into the camera library and settings found from pictures: output and colour
+tables, automatic levels. Each test leaves tables that cannot be read back, so the next one gets
+board 0 opened afresh."""
 
 import numpy as np
 import pytest
@@ -8,16 +8,6 @@ import pytest
 from conftest import first_picture, raises_code
 from zrlmv import camera
 from zrlmv.camera import ColourTable
-
-
-def test_user_table_needs_its_end_word(board):
-    # the library looks for the end word past the array's end: refused before the call
-    with pytest.raises(ValueError, match="end word"):
-        board.load_user_coc(np.zeros(16, dtype=np.uint16))
-    too_long = np.zeros(230001, dtype=np.uint16)
-    too_long[-1] = 0x0F00
-    raises_code(-21, board.load_user_coc, too_long)
-    board.load_user_aoi(64, 32)
 
 
 def test_output_table_set_read_and_used(running):
@@ -54,9 +44,3 @@ def test_automatic_levels_and_exposure(running):
     assert result in (0, 100, 101, 102) and exposure > 0 and shot.shape == (480, 640)
     assert running.auto_color(picture) in (0, 100)
     raises_code(-3, running.auto_color, picture[:1, :1])
-
-
-def test_camera_dialog_needs_its_module(board):
-    raises_code(-13, board.lock_camera_dialog, True)
-    raises_code(-13, board.read_registry_values)
-    raises_code(-13, board.write_registry_values)
