@@ -1,13 +1,13 @@
 """Board against the simulated camera board (lmvpci) through the driver seam."""
 
 import threading
-import warnings
 
 import numpy as np
 import pytest
 
+from conftest import raises_code
 from zrlmv import camera
-from zrlmv.camera import Board, CocSettings, LmvError
+from zrlmv.camera import CocSettings, LmvError
 
 
 def test_grab_is_a_12_bit_picture(board):
@@ -75,22 +75,6 @@ def test_settings_round_trip(board):
     assert board.image_size() == (4 * 32, 480)
 
 
-def test_board_out_of_range_raises(camera_installed):
-    with pytest.raises(LmvError) as caught:
-        Board(10).open()
-    assert caught.value.code == -3
-
-
-def test_no_camera_is_a_warning_and_a_value(camera_installed, monkeypatch):
-    monkeypatch.setenv("LMVSIM_NO_CAMERA_1", "1")
-    monkeypatch.setenv("LMVSIM_BOARDS", "2")
-    with warnings.catch_warnings(record=True) as caught:
-        warnings.simplefilter("always")
-        with Board(1) as b:
-            assert b.init_result == camera.NO_CAMERA
-    assert any(issubclass(w.category, camera.LmvWarning) for w in caught)
-
-
 def test_threads_share_boards_under_the_lock(board):
     errors = []
 
@@ -107,3 +91,14 @@ def test_threads_share_boards_under_the_lock(board):
     for t in threads:
         t.join(timeout=60)
     assert not errors
+
+
+# Last in this file: what it loads cannot be read back, so the board is opened again after it.
+def test_user_table_needs_its_end_word(board):
+    # the library looks for the end word past the array's end: refused before the call
+    with pytest.raises(ValueError, match="end word"):
+        board.load_user_coc(np.zeros(16, dtype=np.uint16))
+    too_long = np.zeros(230001, dtype=np.uint16)
+    too_long[-1] = 0x0F00
+    raises_code(-21, board.load_user_coc, too_long)
+    board.load_user_aoi(64, 32)

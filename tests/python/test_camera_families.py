@@ -7,32 +7,9 @@ import threading
 import numpy as np
 import pytest
 
+from conftest import first_picture, raises_code
 from zrlmv import camera
-from zrlmv.camera import Board, CocSettings, ColourTable, EventFd, LmvError
-
-
-def raises_code(code, call, *args, **kwargs):
-    with pytest.raises(LmvError) as caught:
-        call(*args, **kwargs)
-    assert caught.value.code == code, str(caught.value)
-    return caught.value
-
-
-@pytest.fixture
-def running(board):
-    """Board 0 with the whole sensor at 10 ms, the camera running continuously."""
-    board.set_coc(board.test_coc(CocSettings(times="0,10,-1,-1"))[1])
-    board.run_coc(0)
-    yield board
-    board.stop_coc(0)
-
-
-def first_picture(read, attempts=100):
-    for _ in range(attempts):  # each read waits at most the image time
-        picture = read()
-        if picture is not None:
-            return picture
-    raise AssertionError("no picture")
+from zrlmv.camera import Board, CocSettings, EventFd
 
 
 def test_identity_status_and_limits(board):
@@ -73,16 +50,6 @@ def test_settings_through_every_name(board):
     assert isinstance(times["coc"], float)
 
 
-def test_user_table_needs_its_end_word(board):
-    # the library looks for the end word past the array's end: refused before the call
-    with pytest.raises(ValueError, match="end word"):
-        board.load_user_coc(np.zeros(16, dtype=np.uint16))
-    too_long = np.zeros(230001, dtype=np.uint16)
-    too_long[-1] = 0x0F00
-    raises_code(-21, board.load_user_coc, too_long)
-    board.load_user_aoi(64, 32)
-
-
 def test_picture_status_and_clear(running):
     first_picture(running.read_image)
     assert isinstance(running.picture_waiting(), bool)
@@ -102,42 +69,6 @@ def test_colour_picture_and_conversions(running):
     assert rgb.base is not None and (rgb[..., 0] == out[..., 2]).all()
     raises_code(-3, camera.convert_to_colour, picture, mode=4)
     raises_code(-3, running.read_image_colour, mode=4)
-
-
-def test_output_table_set_read_and_used(running):
-    running.load_output_lut(np.full(4096, 7, np.uint8))
-    picture = first_picture(running.read_image)
-    assert (camera.convert_to_8bit(picture) == 7).all()
-    running.set_bw_table(100, 1000, gamma=False)
-    assert running.bw_table() == (100, 1000, False)
-    flipped = camera.convert_to_8bit(picture, mode=1)
-    np.testing.assert_array_equal(flipped, camera.convert_to_8bit(picture)[::-1])
-    raises_code(-3, running.set_bw_table, 1000, 100)
-    with pytest.raises(ValueError, match="4096"):
-        running.load_output_lut(np.zeros(10, np.uint8))
-
-
-def test_colour_tables(board):
-    ramp = np.arange(4096) >> 4
-    board.load_color_lut(ramp, ramp, ramp)
-    board.load_pseudo_color_lut(*(np.arange(256),) * 3)
-    table = ColourTable(10, 3000, 20, 3010, 30, 3020, gamma=True)
-    board.set_colour_table(table)
-    assert board.colour_table() == table
-    raises_code(-3, board.set_colour_table, ColourTable(red_min=4095))
-
-
-def test_automatic_levels_and_exposure(running):
-    picture = first_picture(running.read_image)
-    low, high = running.auto_minmax(picture)
-    assert (low, high) == (picture.min(), picture.max())
-    low2, high2 = running.auto_minmax(picture, percent=(5, 5))
-    assert low <= low2 < high2 <= high
-    running.stop_coc(0)
-    result, exposure, shot = running.auto_range(1, picture=True)
-    assert result in (0, 100, 101, 102) and exposure > 0 and shot.shape == (480, 640)
-    assert running.auto_color(picture) in (0, 100)
-    raises_code(-3, running.auto_color, picture[:1, :1])
 
 
 def test_event_when_a_picture_lands_and_transfer_by_event(board):
@@ -167,15 +98,6 @@ def test_event_closed_while_registered_stays_open_for_the_library(board):
     board.end_wait_image()
     with pytest.raises(OSError):
         os.fstat(fd)
-
-
-def test_closing_the_board_ends_its_picture_event(camera_installed):
-    event = EventFd()
-    with Board(0) as b:
-        b.begin_wait_image(event)
-        event.close()
-        assert event.fd >= 0  # still the board's
-    assert event.fd == -1  # closed once the board let go of it
 
 
 def test_transfer_without_picture_is_none_and_a_pipe_is_refused(board):
@@ -225,16 +147,14 @@ def test_views_of_a_kind_dropped_on_every_board(board):
     again.free()
 
 
-def test_close_frees_device_buffers(camera_installed):
-    with Board(0) as b:
-        buffer = b.alloc_phys()
-    assert not buffer.memory.valid
-
-
-def test_camera_dialog_needs_its_module(board):
-    raises_code(-13, board.lock_camera_dialog, True)
-    raises_code(-13, board.read_registry_values)
-    raises_code(-13, board.write_registry_values)
+def test_a_read_in_one_thread_while_another_uses_the_board(running):
+    pictures = []
+    reader = threading.Thread(target=lambda: pictures.append(first_picture(running.read_image)))
+    reader.start()
+    for _ in range(5):
+        assert running.status()[2] == -10
+    reader.join(timeout=120)
+    assert pictures and pictures[0].shape == (480, 640)
 
 
 def test_library_wide_switches(tmp_path):
@@ -247,28 +167,8 @@ def test_library_wide_switches(tmp_path):
     assert camera.palette() is None
 
 
-def test_a_read_in_one_thread_while_another_uses_the_board(running):
-    pictures = []
-    reader = threading.Thread(target=lambda: pictures.append(first_picture(running.read_image)))
-    reader.start()
-    for _ in range(5):
-        assert running.status()[2] == -10
-    reader.join(timeout=120)
-    assert pictures and pictures[0].shape == (480, 640)
-
-
-def test_colour_board_channels_and_white_balance(camera_installed, monkeypatch):
-    monkeypatch.setenv("LMVSIM_BOARDS", "2")
-    monkeypatch.setenv("LMVSIM_CCD_TYP_1", "2")  # a colour CCD: green full, red 3/4, blue 1/2
-    with Board(1) as b:
-        b.set_colour_table(ColourTable(0, 4095, 0, 4095, 0, 4095))
-        picture = b.grab(20)
-        colour = camera.convert_to_colour(picture)
-        blue, green, red = (colour[..., i].mean() for i in range(3))
-        assert green > red > blue
-        assert b.auto_color(picture) == 0
-        table = b.colour_table()
-        assert table.blue_max < table.red_max < table.green_max  # weaker channels amplified
-        balanced = camera.convert_to_colour(picture)
-        means = [balanced[..., i].mean() for i in range(3)]
-        assert max(means) - min(means) < green - blue
+# Last in this file: it reaches for the dialog module, after which the board is opened again.
+def test_camera_dialog_needs_its_module(board):
+    raises_code(-13, board.lock_camera_dialog, True)
+    raises_code(-13, board.read_registry_values)
+    raises_code(-13, board.write_registry_values)

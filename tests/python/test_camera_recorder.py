@@ -7,9 +7,9 @@ import numpy as np
 import pytest
 
 from zrlmv import camera
-from zrlmv.camera import RING, Board, CocSettings, LmvError
+from zrlmv.camera import RING, CocSettings, LmvError
 
-from conftest import wait_for
+from conftest import SharedBoard, wait_for
 
 WIDTH, HEIGHT = 64, 32  # the table's region: two by one blocks of 32 pixels
 
@@ -25,21 +25,28 @@ def stamp(picture: np.ndarray) -> int:
     return int(picture.flat[0]) | int(picture.flat[1]) << 16
 
 
+@pytest.fixture(scope="module")
+def stamping_board(camera_installed):
+    """Board 0 stamping frame numbers into its pictures, opened once for this file."""
+    shared = SharedBoard("stamping_board", LMVSIM_FRAME_NUMBER="1")
+    yield shared
+    shared.close()
+
+
 @pytest.fixture
-def recorder(camera_installed, monkeypatch):
+def recorder(stamping_board):
     """Board 0 stamping frame numbers, a small table at 1 ms, the arena for 16 pictures."""
-    monkeypatch.setenv("LMVSIM_FRAME_NUMBER", "1")
-    with Board(0) as board:
-        settings = CocSettings(roixmax=WIDTH // 32, roiymax=HEIGHT // 32, times="0,1,-1,-1")
-        board.set_coc(board.test_coc(settings)[1])
-        assert board.image_size() == (WIDTH, HEIGHT)
-        assert camera.alloc_recorder(WIDTH * HEIGHT, 16) >= 16
-        try:
-            yield board
-        finally:
-            board.stop_dma()
-            board.stop_coc(0)
-            camera.free_recorder()
+    board = stamping_board.get()
+    settings = CocSettings(roixmax=WIDTH // 32, roiymax=HEIGHT // 32, times="0,1,-1,-1")
+    board.set_coc(board.test_coc(settings)[1])
+    assert board.image_size() == (WIDTH, HEIGHT)
+    assert camera.alloc_recorder(WIDTH * HEIGHT, 16) >= 16
+    try:
+        yield board
+    finally:
+        board.stop_dma()
+        board.stop_coc(0)
+        camera.free_recorder()
 
 
 class Recording:

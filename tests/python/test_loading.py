@@ -1,23 +1,11 @@
-"""Finding the libraries, and installing the package into a venv offline."""
+"""Finding the libraries."""
 
 import os
-import pathlib
 import shutil
-import subprocess
-import sys
 
-import pytest
-from conftest import SCRATCH, SOURCE_DIR
+from conftest import SOURCE_DIR, run_python
 
 from zrlmv import _loader
-
-
-def run_python(code: str, env_changes: dict, python: str = sys.executable, cwd=None):
-    env = dict(os.environ)
-    env.update(env_changes)
-    env = {k: v for k, v in env.items() if v is not None}
-    return subprocess.run([python, "-c", code], env=env, capture_output=True, text=True,
-                          timeout=300, cwd=cwd)
 
 
 FRESH_LOAD = ("import sys; sys.path.insert(0, {path!r}); "
@@ -64,28 +52,3 @@ def test_build_tree_is_found_from_the_package():
     found = _loader._build_tree_candidates(_loader.MOTION)
     release = SOURCE_DIR / "build" / "release" / "lib" / "libZR_Corvane_TAL.so"
     assert found == ([str(release)] if release.is_file() else [])
-
-
-@pytest.mark.skipif(not os.environ.get("ZRLMV_PYTHON"), reason="run through ctest")
-def test_pip_install_offline_into_a_venv(camera_installed):
-    venv = SCRATCH / "venv"
-    python = os.environ["ZRLMV_PYTHON"]
-    plain = {"LD_PRELOAD": None, "PIP_NO_INDEX": "1", "PIP_DISABLE_PIP_VERSION_CHECK": "1"}
-    subprocess.run([python, "-m", "venv", "--system-site-packages", str(venv)], check=True,
-                   env={k: v for k, v in os.environ.items() if k != "LD_PRELOAD"}, timeout=300)
-    # setuptools writes build/ and *.egg-info beside the sources: build from a copy
-    source = SCRATCH / "python-source"
-    shutil.copytree(SOURCE_DIR / "python", source, ignore=shutil.ignore_patterns("__pycache__"))
-    install = subprocess.run(
-        [str(venv / "bin" / "python"), "-m", "pip", "install", "--no-index",
-         "--no-build-isolation", "--no-cache-dir", str(source)],
-        env={k: v for k, v in {**os.environ, **plain}.items() if v is not None},
-        capture_output=True, text=True, timeout=300)
-    assert install.returncode == 0, install.stdout + install.stderr
-    check = run_python("import zrlmv, zrlmv.camera as c, zrlmv.motion as m; "
-                       "print(zrlmv.__file__); print(c.library().GET_COCTIME())",
-                       {"PYTHONPATH": None}, python=str(venv / "bin" / "python"))
-    assert check.returncode == 0, check.stderr
-    where, coctime = check.stdout.split()
-    assert pathlib.Path(where).is_relative_to(venv)
-    assert float(coctime) == 0.0

@@ -6,17 +6,6 @@ from zrlmv import motion, motion_errors
 from zrlmv.motion import Controller, CorvaneError
 
 
-@pytest.fixture
-def ready(controller):
-    """Axes A (LT-50-DC) and B (LT-100-STEP) with stages, initialised, declared at 0, servo on."""
-    controller.cst({"A": "LT-50-DC", "B": "LT-100-STEP"})
-    controller.ini("AB")
-    controller.ron({"A": False, "B": False})
-    controller.pos({"A": 0.0, "B": 0.0})
-    controller.svo({"A": True, "B": True})
-    return controller
-
-
 def test_connect_and_identify(controller):
     assert controller.connected
     assert controller.qidn().startswith("Telvar Motion,Corvane TAL Network")
